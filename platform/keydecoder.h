@@ -1,0 +1,50 @@
+// The key decoder: a push parser that turns the bytes a terminal sends into the PC's key
+// records. Bytes go in with the time they arrived; a lone Esc (or an Alt prefix that nothing
+// followed) becomes the Esc key once the timeout passes. Unknown or broken sequences are
+// dropped whole and never come out as typed characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/types.h"
+
+namespace zk {
+
+// Which keypad and function-key table the terminal uses.
+enum class TermKind { Xterm, Linux, Screen, Rxvt };
+TermKind TermKindFromName(const char* term);
+
+class KeyDecoder {
+public:
+    explicit KeyDecoder(TermKind kind = TermKind::Xterm, std::uint32_t escTimeoutMs = 25);
+
+    void Feed(std::uint8_t byte, std::uint32_t nowMs);
+    void Feed(const char* bytes, std::size_t count, std::uint32_t nowMs);
+    // Tells the decoder that no byte arrived up to nowMs: a pending Esc whose timeout has
+    // passed becomes the Esc key; an incomplete sequence is dropped.
+    void Timeout(std::uint32_t nowMs);
+    // True while bytes are held waiting for the rest of a sequence.
+    bool Pending() const;
+    // The time at which Timeout should be called when nothing more arrives.
+    std::uint32_t Deadline() const;
+
+    bool Pop(KeyRecord& key);
+    bool Empty() const { return out_.empty(); }
+    const KeyRecord* Front() const { return out_.empty() ? nullptr : &out_.front(); }
+    void Clear();
+
+private:
+    void Emit(std::uint8_t chr, std::uint8_t scan, std::uint16_t shift, std::uint32_t nowMs);
+    void Decode(std::uint32_t nowMs, bool final);
+
+    TermKind kind_;
+    std::uint32_t escTimeoutMs_;
+    std::string held_;            // bytes of an unfinished sequence
+    std::uint32_t heldSince_ = 0;
+    std::deque<KeyRecord> out_;
+};
+
+}  // namespace zk

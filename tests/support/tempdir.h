@@ -1,0 +1,32 @@
+// A temporary host directory tree for tests, removed with everything in it at the end.
+#pragma once
+
+#include <string>
+
+namespace zk::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Host path of a name below the directory.
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file (parent directories are made as needed).
+    void Write(const std::string& name, const std::string& content) const;
+    std::string Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    void MakeDir(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Reads and writes whole host files.
+std::string ReadHostFile(const std::string& path);
+void WriteHostFile(const std::string& path, const std::string& content);
+
+}  // namespace zk::test

@@ -1,0 +1,18 @@
+// Buffered copy of one file with an optional read-back verify and the source's dates.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+namespace zk {
+
+// message, when given, receives the failure's text (at least 32 bytes).
+Result CopyFile(const char* target, const char* source, void* buffer, std::uint16_t bufferSize,
+                std::uint16_t verify, char* message);
+// install's copy: retries bad-sector reads with 1024-byte pieces; "err setting date".
+Result InstallCopyFile(const char* target, const char* source, void* buffer,
+                       std::uint16_t bufferSize, std::uint16_t verify, char* message);
+Result CompareFiles(void* buffer, std::uint16_t bufferSize, HFile first, HFile second);
+
+}  // namespace zk

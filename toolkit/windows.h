@@ -1,0 +1,40 @@
+// Framed windows with text, title, footer and an optional input field; the two-way choice in
+// its setup and install variants; setup's "Working . . ." notice.
+#pragma once
+
+#include <cstdint>
+
+namespace zk {
+
+// A text line list ends with an empty string (not a null pointer).
+using LineList = const char* const*;
+
+// setup: when set before ChooseTwo, Up and Down leave the choice; cleared on every return.
+extern std::uint16_t LeaveOnUpDown;
+
+std::uint16_t DrawWindow(std::uint16_t top, std::uint16_t left, std::uint16_t bottom,
+                         std::uint16_t right, std::uint8_t attr, LineList lines, const char* title,
+                         std::uint16_t fieldWidth, const char* footer);
+
+// setup's choice: 0 = first label, 1 = second; LastKey tells how it was left.
+std::uint16_t ChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
+                        const char* second, std::uint16_t initial);
+
+// install's attributes for its choice: labels, light bar, and the done attribute.
+struct InstallChoiceAttrs {
+    std::uint8_t labels;
+    std::uint8_t bar;
+    std::uint8_t done;
+};
+extern InstallChoiceAttrs InstallChoice;
+// install's choice (0 or 1).
+std::uint16_t InstallChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
+                               const char* second, std::uint16_t initial);
+
+void ShowWorking(std::uint16_t on);
+void ChoiceOnScreen(std::uint16_t onMainScreen);
+
+// setup's colour flag, kept at start-up from ScrIsColour.
+extern bool SetupColour;
+
+}  // namespace zk
