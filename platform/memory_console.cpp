@@ -1,0 +1,169 @@
+// The memory console: the screen as a cell array, keys from a queue, every transfer recorded.
+#include <algorithm>
+
+#include "platform/console.h"
+
+namespace zk {
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kMaxStarvedReads = 200;
+
+// The US scan code of each printable ASCII character (0x20 to 0x7E).
+constexpr std::uint8_t kAsciiScan[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34,
+    0x35,  // space ! " # $ % & ' ( ) * + , - . /
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,  // 0-9
+    0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, 0x03,                    // : ; < = > ? @
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // A-Z
+    0x1A, 0x2B, 0x1B, 0x07, 0x0C, 0x29,                                // [ \ ] ^ _ `
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // a-z
+    0x1A, 0x2B, 0x1B, 0x29,                                            // { | } ~
+};
+
+}  // namespace
+
+MemoryConsole::MemoryConsole(std::uint16_t rows, bool colour)
+    : rows_(rows), colour_(colour), cells_(static_cast<std::size_t>(rows) * kColumns * 2, 0) {
+    for (std::size_t i = 0; i < cells_.size(); i += 2) {
+        cells_[i] = ' ';
+        cells_[i + 1] = 0x07;
+    }
+}
+
+Result MemoryConsole::Open() {
+    open_ = true;
+    return 0;
+}
+
+void MemoryConsole::Close() { open_ = false; }
+
+Result MemoryConsole::GetMode(VideoMode& mode) {
+    mode = VideoMode{};
+    mode.type = colour_ ? 0x01 : 0x00;
+    mode.colourBits = colour_ ? 4 : 1;
+    mode.columns = kColumns;
+    mode.rows = rows_;
+    return 0;
+}
+
+Result MemoryConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t len,
+                                   std::uint16_t row, std::uint16_t col) {
+    std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
+    if (offset >= cells_.size()) return 0;
+    std::size_t count = std::min<std::size_t>(len, cells_.size() - offset);
+    std::copy(cells, cells + count, cells_.begin() + static_cast<std::ptrdiff_t>(offset));
+    transfers_.push_back(Transfer{row, col, static_cast<std::uint16_t>(count)});
+    return 0;
+}
+
+Result MemoryConsole::ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
+                                  std::uint16_t col) {
+    std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
+    if (offset >= cells_.size()) {
+        len = 0;
+        return 0;
+    }
+    std::size_t count = std::min<std::size_t>(len, cells_.size() - offset);
+    std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(offset),
+              cells_.begin() + static_cast<std::ptrdiff_t>(offset + count), cells);
+    len = static_cast<std::uint16_t>(count);
+    return 0;
+}
+
+Result MemoryConsole::SetCurPos(std::uint16_t row, std::uint16_t col) {
+    curRow_ = row;
+    curCol_ = col;
+    return 0;
+}
+
+Result MemoryConsole::GetCurPos(std::uint16_t& row, std::uint16_t& col) {
+    row = curRow_;
+    col = curCol_;
+    return 0;
+}
+
+Result MemoryConsole::GetCurType(CursorType& type) {
+    type = curType_;
+    return 0;
+}
+
+Result MemoryConsole::SetCurType(const CursorType& type) {
+    curType_ = type;
+    return 0;
+}
+
+Result MemoryConsole::CharIn(KeyRecord& key, std::uint16_t wait) {
+    if (!keys_.empty()) {
+        key = keys_.front();
+        keys_.pop_front();
+        return 0;
+    }
+    key = KeyRecord{};
+    if (wait != 0) return 0;
+    // A waiting read with nothing queued: answer Esc so dialogs end, and stop a program that
+    // keeps asking.
+    if (++starved_ > kMaxStarvedReads) throw KeysExhausted();
+    key.chr = 0x1B;
+    key.scan = 0x01;
+    key.status = kKeyComplete;
+    return 0;
+}
+
+Result MemoryConsole::Peek(KeyRecord& key) {
+    if (keys_.empty()) {
+        key = KeyRecord{};
+        return 0;
+    }
+    key = keys_.front();
+    return 0;
+}
+
+Result MemoryConsole::FlushKeys() {
+    keys_.clear();
+    return 0;
+}
+
+void MemoryConsole::Bell() { ++bells_; }
+
+void MemoryConsole::PushKey(std::uint16_t code, std::uint16_t shift) {
+    KeyRecord key;
+    key.chr = static_cast<std::uint8_t>(code & 0xFF);
+    key.scan = static_cast<std::uint8_t>(code >> 8);
+    key.status = kKeyComplete;
+    key.shift = shift;
+    keys_.push_back(key);
+}
+
+void MemoryConsole::PushText(const std::string& text) {
+    for (unsigned char c : text) {
+        std::uint8_t scan = (c >= 0x20 && c <= 0x7E) ? kAsciiScan[c - 0x20] : 0;
+        if (c == '\r') scan = 0x1C;
+        std::uint16_t shift = (c >= 'A' && c <= 'Z') ? kShiftLeft : 0;
+        PushKey(static_cast<std::uint16_t>(scan << 8 | c), shift);
+    }
+}
+
+std::uint8_t MemoryConsole::Char(std::uint16_t row, std::uint16_t col) const {
+    std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
+    return offset < cells_.size() ? cells_[offset] : 0;
+}
+
+std::uint8_t MemoryConsole::Attr(std::uint16_t row, std::uint16_t col) const {
+    std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2 + 1;
+    return offset < cells_.size() ? cells_[offset] : 0;
+}
+
+std::string MemoryConsole::Text(std::uint16_t row, std::uint16_t col,
+                                std::uint16_t count) const {
+    std::string text;
+    for (std::uint16_t i = 0; i < count && col + i < kColumns; ++i) {
+        text += static_cast<char>(Char(row, static_cast<std::uint16_t>(col + i)));
+    }
+    return text;
+}
+
+}  // namespace zk
