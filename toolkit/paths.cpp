@@ -20,9 +20,9 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The text after the colon, made canonical: separators become single backslashes, "."
 // components vanish, ".." removes the component before it. Fails (false) for ".." at the
-// root and for any other component that begins with a dot. A separator that ends the text
-// is kept unless the result is the root itself.
-bool NormaliseAfterDrive(const std::string& text, std::string& out) {
+// root and for any other component that begins with a dot. keepFinalSeparator keeps a
+// separator that ended the caller's path (C:\DIR\ stays a directory spelling).
+bool NormaliseAfterDrive(const std::string& text, bool keepFinalSeparator, std::string& out) {
     std::vector<std::string> components;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -48,7 +48,7 @@ bool NormaliseAfterDrive(const std::string& text, std::string& out) {
         if (n > 0) out += '\\';
         out += components[n];
     }
-    if (!components.empty() && !text.empty() && IsSeparator(text.back())) out += '\\';
+    if (!components.empty() && keepFinalSeparator) out += '\\';
     return true;
 }
 
@@ -105,7 +105,8 @@ Result FullPathWith(const char* path, char* output, CurDiskQuery curDisk, CurDir
     for (const char* p = rest; *p != '\0'; ++p) text += UpperAscii(*p);
 
     std::string normal;
-    if (!NormaliseAfterDrive(text, normal)) return kErrPathNotFound;
+    bool keepFinalSeparator = rest[0] != '\0' && IsSeparator(rest[std::strlen(rest) - 1]);
+    if (!NormaliseAfterDrive(text, keepFinalSeparator, normal)) return kErrPathNotFound;
     std::string result = std::string(1, drive) + ":" + normal;
     if (result.size() + 1 > kMaxPathText) return kErrPathNotFound;
 
