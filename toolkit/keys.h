@@ -49,5 +49,10 @@ enum : std::uint16_t {
 Result Beep();
 // Zkd's tone (900 Hz, 60 ms).
 Result ZkdBeep();
+// install's tone in its two-way choice (300 Hz, 110 ms).
+Result InstallBeep();
+
+// Forgets the key record and sets LastKey to 0 (part of ToolkitReset).
+void KeyboardReset();
 
 }  // namespace zk
