@@ -15,4 +15,12 @@ Result InstallCopyFile(const char* target, const char* source, void* buffer,
                        std::uint16_t bufferSize, std::uint16_t verify, char* message);
 Result CompareFiles(void* buffer, std::uint16_t bufferSize, HFile first, HFile second);
 
+// The read that the copy and the verify use: DosRead, unless a test puts a fault in its place
+// (null restores DosRead).
+using CopyReadFunction = Result (*)(HFile handle, void* buffer, std::uint16_t count,
+                                    std::uint16_t* bytesRead);
+void SetCopyRead(CopyReadFunction read);
+// Restores DosRead (part of ToolkitReset).
+void FileCopyReset();
+
 }  // namespace zk

@@ -22,4 +22,7 @@ std::uint16_t EditLine(std::uint16_t row, std::uint16_t col, std::uint16_t width
 std::uint16_t InstallEditLine(std::uint16_t row, std::uint16_t col, std::uint16_t width);
 const KeyCode* FindKey(const KeyCode* keys, KeyCode key, std::uint16_t count);
 
+// Empties both edit buffers and forgets install's cursor (part of ToolkitReset).
+void LineEditReset();
+
 }  // namespace zk

@@ -26,6 +26,8 @@ struct InstallChoiceAttrs {
     std::uint8_t bar;
     std::uint8_t done;
 };
+// Starts in the colour values (labels 0x1E, bar 0x7E, done 0x1F); install puts its monochrome
+// values here when the screen has no colour.
 extern InstallChoiceAttrs InstallChoice;
 // install's choice (0 or 1).
 std::uint16_t InstallChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
@@ -34,7 +36,12 @@ std::uint16_t InstallChooseTwo(std::uint16_t row, std::uint16_t col, const char*
 void ShowWorking(std::uint16_t on);
 void ChoiceOnScreen(std::uint16_t onMainScreen);
 
-// setup's colour flag, kept at start-up from ScrIsColour.
+// setup's colour flag, kept at start-up from ScrIsColour. DrawWindow's footer rule and
+// ChoiceOnScreen read it; install sets it from its own ScrIsColour test.
 extern bool SetupColour;
+
+// LeaveOnUpDown clear, SetupColour set, InstallChoice in its colour values (part of
+// ToolkitReset).
+void WindowsReset();
 
 }  // namespace zk
