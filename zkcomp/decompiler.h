@@ -1,0 +1,37 @@
+// Decompile mode of Zkcomp: a compiled macro back into macro source text, every named key on
+// a line of its own with the name of the editor function that the standard help file ZK.HLP
+// binds to it, literal characters gathered into quoted texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zkcomp/streams.h"
+
+namespace zk {
+
+// One entry of the help file: "function name", tab, "key text".
+struct HelpEntry {
+    std::string function;
+    std::string keyText;
+};
+
+// The help entries of a help file's bytes, in entry-table order. Offsets that point outside
+// the data and entries that are empty, have no tab or nothing after it are passed over.
+std::vector<HelpEntry> HelpParse(std::string_view data);
+
+// Reads <Z>\ZK.HLP (Z from the environment). Returns 0, or 1 when it cannot be loaded.
+std::int16_t HelpLoad(std::vector<HelpEntry>& entries);
+
+// The comment for a key name: "; " and the function of the first entry whose key text
+// names the key (directly or through the arrow-character aliases), or "" when none does.
+std::string FunctionComment(std::string_view keyName, const std::vector<HelpEntry>& help);
+
+// Reads key words and repeat records up to the end word (or the end of the data) and writes
+// the source text. Returns 0.
+std::int16_t MacroDecompile(ByteInput& macro, const std::vector<HelpEntry>& help,
+                            ByteOutput& target);
+
+}  // namespace zk

@@ -1,0 +1,71 @@
+// Byte and text streams over a host stream or over memory.
+#include "zkcomp/streams.h"
+
+namespace zk {
+
+int ByteInput::Get() {
+    if (file_ != nullptr) {
+        int c = std::getc(file_);
+        if (c == EOF) {
+            if (std::ferror(file_)) failed_ = true;
+            return -1;
+        }
+        return c;
+    }
+    if (position_ >= memory_.size()) return -1;
+    return static_cast<unsigned char>(memory_[position_++]);
+}
+
+int TextReader::Get() {
+    int c;
+    if (pending_ != -2) {
+        c = pending_;
+        pending_ = -2;
+        return c;
+    }
+    c = input_.Get();
+    if (c == '\r') {
+        int next = input_.Get();
+        if (next == '\n') return '\n';
+        pending_ = next;
+    }
+    return c;
+}
+
+bool TextReader::ReadPiece(std::string& piece, std::size_t limit) {
+    piece.clear();
+    while (piece.size() < limit) {
+        int c = Get();
+        if (c < 0) break;
+        piece += static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (!piece.empty()) atLineStart_ = piece.back() == '\n';
+    return !piece.empty();
+}
+
+void ByteOutput::Write(const void* data, std::size_t length) {
+    if (length == 0) return;
+    if (memory_ != nullptr) {
+        memory_->append(static_cast<const char*>(data), length);
+        return;
+    }
+    if (std::fwrite(data, 1, length, file_) != length) failed_ = true;
+}
+
+void ByteOutput::Flush() {
+    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
+}
+
+void ByteOutput::WriteText(std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        Write(text.data() + start, i - start);
+        Write("\r\n", 2);
+        start = i + 1;
+    }
+    Write(text.data() + start, text.size() - start);
+}
+
+}  // namespace zk
