@@ -19,8 +19,14 @@ TermKind TermKindFromName(const char* term);
 
 class KeyDecoder {
 public:
+    // Keys queued beyond this many are dropped, as a full keyboard buffer drops them.
+    static constexpr std::size_t kMaxQueuedKeys = 4096;
+    // A sequence longer than this is skipped up to its final byte instead of being held.
+    static constexpr std::size_t kMaxSequence = 48;
+
     explicit KeyDecoder(TermKind kind = TermKind::Xterm, std::uint32_t escTimeoutMs = 25);
 
+    // Bytes fed later than Deadline() first time out what is held, as Timeout would have.
     void Feed(std::uint8_t byte, std::uint32_t nowMs);
     void Feed(const char* bytes, std::size_t count, std::uint32_t nowMs);
     // Tells the decoder that no byte arrived up to nowMs: a pending Esc whose timeout has
@@ -39,11 +45,13 @@ public:
 private:
     void Emit(std::uint8_t chr, std::uint8_t scan, std::uint16_t shift, std::uint32_t nowMs);
     void Decode(std::uint32_t nowMs, bool final);
+    void Expire(std::uint32_t nowMs);
 
     TermKind kind_;
     std::uint32_t escTimeoutMs_;
     std::string held_;            // bytes of an unfinished sequence
-    std::uint32_t heldSince_ = 0;
+    std::uint32_t heldSince_ = 0; // time of the last byte held
+    bool skipping_ = false;       // inside an overlong sequence, waiting for its final byte
     std::deque<KeyRecord> out_;
 };
 
