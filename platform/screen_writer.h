@@ -1,0 +1,94 @@
+// The screen writer: the pure half of the terminal console. It keeps a shadow of what the
+// terminal shows (cells, cursor, current colours) and turns new cells into the fewest bytes
+// that make the terminal show them: only cells that differ, no cursor move between
+// contiguous cells, no colour change between cells that look alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+// How an attribute byte looks on the terminal: foreground and background as ANSI colour
+// numbers (0-15, -1 for the terminal's default), bold and reverse (monochrome).
+struct Look {
+    std::int8_t fg = -1;
+    std::int8_t bg = -1;
+    bool bold = false;
+    bool reverse = false;
+
+    bool operator==(const Look& other) const {
+        return fg == other.fg && bg == other.bg && bold == other.bold && reverse == other.reverse;
+    }
+    bool operator!=(const Look& other) const { return !(*this == other); }
+};
+
+// Colour: low nibble foreground, high nibble background in PC order, red and blue swapped
+// into ANSI order, bit 3 of each nibble bright; 0x07 is the terminal's default colours.
+// Monochrome: a non-black background is reverse, a bright foreground is bold.
+Look LookOf(std::uint8_t attr, bool colour);
+// The SGR sequence that sets look from the terminal's initial state (ESC [ 0 ; ... m).
+std::string SgrFor(const Look& look);
+
+class ScreenWriter {
+public:
+    ScreenWriter(std::uint16_t rows, std::uint16_t columns, bool colour, bool utf8);
+
+    std::uint16_t Rows() const { return rows_; }
+    std::uint16_t Columns() const { return columns_; }
+    bool Colour() const { return colour_; }
+    bool Utf8() const { return utf8_; }
+
+    // The terminal may show anything now: every cell, the cursor position and the current
+    // colours become unknown, so the next paint writes every cell it is given.
+    void Forget();
+    // Only the cursor position and the colours are unknown (others wrote to the terminal).
+    void ForgetCursor();
+
+    // Appends to out the bytes that make the terminal show count cells (character and
+    // attribute bytes, as in the screen copy) from cell index first on. Cells that the
+    // terminal already shows are skipped; cells past the screen are ignored.
+    void Paint(std::size_t first, const std::uint8_t* cells, std::size_t count,
+               std::string& out);
+    // Appends a move of the terminal cursor to (row, col), if it is not there already.
+    void MoveCursor(std::uint16_t row, std::uint16_t col, std::string& out);
+    // Appends the colour change to the look of attr, if the terminal has another one.
+    void SetAttr(std::uint8_t attr, std::string& out);
+
+    // What the shadow holds for a cell: false when the terminal's content there is unknown.
+    bool Shown(std::size_t cell, std::uint8_t& chr, std::uint8_t& attr) const;
+    // The terminal cursor as the writer knows it; false when unknown. col may be Columns()
+    // after the last column was written (the terminal waits to wrap).
+    bool Cursor(std::uint16_t& row, std::uint16_t& col) const;
+
+private:
+    struct ShadowCell {
+        std::uint8_t chr = 0;
+        std::uint8_t attr = 0;
+        bool known = false;
+    };
+
+    bool ShowsAlready(const ShadowCell& cell, std::uint8_t chr, std::uint8_t attr) const;
+    void AppendGlyph(std::uint8_t chr, std::string& out) const;
+    std::size_t GlyphBytes(std::uint8_t chr) const;
+    void AppendLook(const Look& look, std::string& out);
+    // The cheapest way from the terminal cursor to cell (row, col): a cursor sequence, or
+    // rewriting the cells in between when they already show what they should.
+    void MoveTo(std::uint16_t row, std::uint16_t col, std::string& out);
+
+    std::uint16_t rows_;
+    std::uint16_t columns_;
+    bool colour_;
+    bool utf8_;
+    std::vector<ShadowCell> shadow_;
+    Look looks_[256];  // LookOf for every attribute byte in this mode
+    bool cursorKnown_ = false;
+    std::uint16_t cursorRow_ = 0;
+    std::uint16_t cursorCol_ = 0;
+    bool lookKnown_ = false;
+    Look look_{};
+};
+
+}  // namespace zk

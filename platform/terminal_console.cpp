@@ -1,0 +1,811 @@
+// The terminal console: raw mode, the size check, the keyboard probe, transfers through the
+// screen writer, key reading through the decoder, and the restore on every way out.
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace zk {
+
+namespace {
+
+constexpr std::uint16_t kColumns = 80;
+constexpr std::uint16_t kMinRows = 25;
+constexpr std::uint16_t kMaxRows = 200;
+constexpr std::uint16_t kHidden = 0xFFFF;
+
+constexpr char kSyncBegin[] = "\x1b[?2026h";
+constexpr char kSyncEnd[] = "\x1b[?2026l";
+constexpr char kKeypadOn[] = "\x1b=";
+constexpr char kKittyPush[] = "\x1b[>1u";  // disambiguate keys; popped by CSI < u
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
+
+// Signals that end the program: the terminal is restored, then the signal's default action
+// runs. The first four are left alone when the program was started with them ignored.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr int kIgnorableEnds = 4;
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+std::uint32_t NowMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Milliseconds from now until deadline, 0 when it has passed (the clock wraps).
+int MsUntil(std::uint32_t deadline, std::uint32_t now) {
+    auto left = static_cast<std::int32_t>(deadline - now);
+    return left > 0 ? left : 0;
+}
+
+// A byte string that a signal handler may write: filled while signals can arrive, so there
+// are two and the handler reads the one that is complete.
+struct SafeBytes {
+    char bytes[2][256];
+    std::size_t length[2] = {0, 0};
+    volatile std::sig_atomic_t current = 0;
+
+    void Set(const std::string& text) {
+        int next = 1 - current;
+        std::size_t n = std::min(text.size(), sizeof bytes[0]);
+        std::memcpy(bytes[next], text.data(), n);
+        length[next] = n;
+        current = next;
+    }
+};
+
+// Everything the signal handlers touch. One console at a time is active.
+struct SignalState {
+    volatile std::sig_atomic_t active = 0;
+    volatile std::sig_atomic_t disturbed = 0;   // the next transfer repaints
+    volatile std::sig_atomic_t reenterLater = 0;  // continued in the background
+    int inFd = -1;
+    int outFd = -1;
+    termios saved{};
+    termios raw{};
+    SafeBytes restore;  // undoes every mode and shows the cursor
+    SafeBytes resume;   // sets the modes again after a stop
+    struct sigaction previous[NSIG];
+    bool installed[NSIG] = {};
+    TerminalConsole* console = nullptr;
+};
+
+SignalState g;
+
+void WriteRaw(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: the prebuilt restore bytes and the saved terminal modes. TCSAFLUSH also
+// throws away input that the program did not read, so no key bytes reach the shell.
+void RestoreTerminal() {
+    int which = g.restore.current;
+    WriteRaw(g.outFd, g.restore.bytes[which], g.restore.length[which]);
+    tcsetattr(g.inFd, TCSAFLUSH, &g.saved);
+}
+
+void ReenterTerminal() {
+    if (tcgetpgrp(g.inFd) != getpgrp()) {
+        g.reenterLater = 1;  // in the background: wait until we are in front again
+        return;
+    }
+    tcsetattr(g.inFd, TCSANOW, &g.raw);
+    int which = g.resume.current;
+    WriteRaw(g.outFd, g.resume.bytes[which], g.resume.length[which]);
+    g.reenterLater = 0;
+}
+
+void SetAction(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int other : kEndSignals) sigaddset(&action.sa_mask, other);
+    for (int other : kOtherSignals) sigaddset(&action.sa_mask, other);
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+void OnEndSignal(int sig) {
+    int savedErrno = errno;
+    if (g.active) {
+        g.active = 0;
+        RestoreTerminal();
+    }
+    SetAction(sig, SIG_DFL, 0);
+    raise(sig);  // delivered with the default action as soon as the handler returns
+    errno = savedErrno;
+}
+
+void OnContinue(int);
+
+void OnStop(int) {
+    int savedErrno = errno;
+    if (g.active) RestoreTerminal();
+    SetAction(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigaddset(&stop, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);  // stops here; SIGCONT's handler re-enters raw mode
+    SetAction(SIGTSTP, OnStop, SA_RESTART);
+    errno = savedErrno;
+}
+
+void OnContinue(int) {
+    int savedErrno = errno;
+    if (g.active) ReenterTerminal();
+    g.disturbed = 1;
+    errno = savedErrno;
+}
+
+void OnResize(int) { g.disturbed = 1; }
+
+void InstallHandlers() {
+    for (int i = 0; i < static_cast<int>(std::size(kEndSignals)); ++i) {
+        int sig = kEndSignals[i];
+        sigaction(sig, nullptr, &g.previous[sig]);
+        if (i < kIgnorableEnds && g.previous[sig].sa_handler == SIG_IGN) continue;
+        SetAction(sig, OnEndSignal, 0);
+        g.installed[sig] = true;
+    }
+    sigaction(SIGTSTP, nullptr, &g.previous[SIGTSTP]);
+    if (g.previous[SIGTSTP].sa_handler != SIG_IGN) {  // no job control: never stopped
+        SetAction(SIGTSTP, OnStop, SA_RESTART);
+        g.installed[SIGTSTP] = true;
+    }
+    sigaction(SIGCONT, nullptr, &g.previous[SIGCONT]);
+    SetAction(SIGCONT, OnContinue, SA_RESTART);
+    g.installed[SIGCONT] = true;
+    sigaction(SIGWINCH, nullptr, &g.previous[SIGWINCH]);
+    SetAction(SIGWINCH, OnResize, SA_RESTART);
+    g.installed[SIGWINCH] = true;
+}
+
+void RemoveHandlers() {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!g.installed[sig]) continue;
+        sigaction(sig, &g.previous[sig], nullptr);
+        g.installed[sig] = false;
+    }
+}
+
+sigset_t HandledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kEndSignals) sigaddset(&set, sig);
+    for (int sig : kOtherSignals) sigaddset(&set, sig);
+    return set;
+}
+
+void CloseAtExit() {
+    if (g.console != nullptr) g.console->Close();
+}
+
+void AppendNumber(unsigned value, std::string& out) { out += std::to_string(value); }
+
+// Removes the first reply ESC [ ? digits-and-semicolons final from bytes; true if found.
+bool TakeReply(std::string& bytes, char final) {
+    for (std::size_t start = bytes.find("\x1b[?"); start != std::string::npos;
+         start = bytes.find("\x1b[?", start + 1)) {
+        std::size_t end = start + 3;
+        while (end < bytes.size() &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+            ++end;
+        }
+        if (end < bytes.size() && bytes[end] == final) {
+            bytes.erase(start, end + 1 - start);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+std::uint16_t ReadU16(const std::string& data, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
+                                      (static_cast<unsigned char>(data[at + 1]) << 8));
+}
+
+// The colours number of a compiled terminfo entry, -1 when absent or unreadable.
+int ColoursFromEntry(const std::string& data) {
+    constexpr std::size_t kHeader = 12;
+    constexpr std::size_t kColoursIndex = 13;
+    if (data.size() < kHeader) return -1;
+    std::uint16_t magic = ReadU16(data, 0);
+    std::size_t numberSize = magic == 0x011A ? 2 : magic == 0x021E ? 4 : 0;
+    if (numberSize == 0) return -1;
+    std::size_t namesSize = ReadU16(data, 2);
+    std::size_t boolCount = ReadU16(data, 4);
+    std::size_t numberCount = ReadU16(data, 6);
+    if (numberCount <= kColoursIndex) return 0;
+    std::size_t numbers = kHeader + namesSize + boolCount;
+    numbers += numbers & 1;  // the numbers start on an even offset
+    std::size_t at = numbers + kColoursIndex * numberSize;
+    if (at + numberSize > data.size()) return -1;
+    std::int32_t value = static_cast<std::int16_t>(ReadU16(data, at));
+    if (numberSize == 4) {
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadU16(data, at)) |
+                                          (static_cast<std::uint32_t>(ReadU16(data, at + 2)) << 16));
+    }
+    return value < 0 ? 0 : static_cast<int>(value);
+}
+
+bool ReadFile(const std::string& path, std::string& data) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+int TerminfoColours(const std::string& term) {
+    if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return -1;
+    std::vector<std::string> dirs;
+    if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
+        dirs.emplace_back(own);
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        dirs.push_back(std::string(home) + "/.terminfo");
+    }
+    const char* system[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+                            "/usr/lib/terminfo"};
+    if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
+        std::string all = list;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t colon = all.find(':', start);
+            std::string dir = all.substr(start, colon == std::string::npos ? colon : colon - start);
+            if (dir.empty()) {
+                dirs.insert(dirs.end(), std::begin(system), std::end(system));
+            } else {
+                dirs.push_back(dir);
+            }
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+    }
+    dirs.insert(dirs.end(), std::begin(system), std::end(system));
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+    for (const std::string& dir : dirs) {
+        std::string data;
+        if (ReadFile(dir + "/" + term[0] + "/" + term, data) ||
+            ReadFile(dir + "/" + hex + "/" + term, data)) {
+            return ColoursFromEntry(data);
+        }
+    }
+    return -1;
+}
+
+bool LocaleIsUtf8() {
+    auto isUtf8 = [](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+    };
+    // A private locale object, so the program's own locale (the C locale) stays as it is.
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale != static_cast<locale_t>(nullptr)) {
+        bool utf8 = isUtf8(nl_langinfo_l(CODESET, locale));
+        freelocale(locale);
+        return utf8;
+    }
+    // The locale is named but not installed: believe its name.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return isUtf8(value);
+    }
+    return false;
+}
+
+TerminalSettings TerminalSettings::FromEnvironment() {
+    TerminalSettings settings;
+    const char* term = std::getenv("TERM");
+    settings.term = term != nullptr ? term : "";
+    const char* noColour = std::getenv("NO_COLOR");
+    int colours = TerminfoColours(settings.term);
+    settings.colour = !(noColour != nullptr && *noColour != '\0') && settings.term != "dumb" &&
+                      !(colours >= 0 && colours < 8);
+    settings.utf8 = LocaleIsUtf8();
+    bool ssh = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
+    settings.escTimeoutMs = ssh ? 100 : 25;
+    settings.probeTimeoutMs = ssh ? 300 : 100;
+    if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
+        char* end = nullptr;
+        long ms = std::strtol(delay, &end, 10);
+        if (*end == '\0' && ms >= 0) settings.escTimeoutMs = static_cast<std::uint32_t>(std::min(ms, 5000L));
+    }
+    settings.probeKeyboard = settings.term != "dumb";
+    return settings;
+}
+
+TerminalConsole::TerminalConsole()
+    : TerminalConsole(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO,
+                      TerminalSettings::FromEnvironment()) {}
+
+TerminalConsole::TerminalConsole(int inFd, int outFd, int errFd, TerminalSettings settings)
+    : inFd_(inFd),
+      outFd_(outFd),
+      errFd_(errFd),
+      settings_(std::move(settings)),
+      decoder_(TermKindFromName(settings_.term.c_str()), settings_.escTimeoutMs) {
+    const std::string& term = settings_.term;
+    knowsShape_ = !(term.empty() || term == "dumb" || StartsWith(term, "linux") ||
+                    StartsWith(term, "vt"));
+}
+
+TerminalConsole::~TerminalConsole() { Close(); }
+
+void TerminalConsole::Fail(Result code, const std::string& message) {
+    failed_ = code;
+    std::string line = message + "\n";
+    WriteRaw(errFd_, line.data(), line.size());
+}
+
+Result TerminalConsole::Open() {
+    if (open_) return 0;
+    if (failed_ != 0) return failed_;
+    if (isatty(inFd_) == 0 || isatty(outFd_) == 0) {
+        Fail(kErrInvalidHandle, "not a terminal");
+        return failed_;
+    }
+    winsize size{};
+    unsigned rows = 0;
+    unsigned columns = 0;
+    if (ioctl(outFd_, TIOCGWINSZ, &size) == 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+    if (rows == 0 || columns == 0) {  // a line that does not know its size: ask the shell's
+        const char* lines = std::getenv("LINES");
+        const char* cols = std::getenv("COLUMNS");
+        if (lines != nullptr) rows = static_cast<unsigned>(std::atoi(lines));
+        if (cols != nullptr) columns = static_cast<unsigned>(std::atoi(cols));
+    }
+    if (rows < kMinRows || columns < kColumns) {
+        Fail(kErrGeneralFailure, "terminal too small: 80x25 needed, " + std::to_string(columns) +
+                                     "x" + std::to_string(rows) + " found");
+        return failed_;
+    }
+    termios saved{};
+    if (tcgetattr(inFd_, &saved) != 0) {
+        Fail(kErrInvalidHandle, "not a terminal");
+        return failed_;
+    }
+    if (!writer_) {  // the rows stay as first found: the programs size their copy once
+        rows_ = static_cast<std::uint16_t>(std::min<unsigned>(rows, kMaxRows));
+        writer_ = std::make_unique<ScreenWriter>(rows_, kColumns, settings_.colour,
+                                                 settings_.utf8);
+        std::size_t cells = static_cast<std::size_t>(rows_) * kColumns;
+        copy_.assign(cells * 2, 0);
+        for (std::size_t i = 0; i < cells; ++i) {
+            copy_[2 * i] = ' ';
+            copy_[2 * i + 1] = 0x07;
+        }
+        written_.assign(cells, false);
+    } else {
+        Disturbed();  // the shell has written since the last close
+    }
+
+    termios raw = saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+
+    sigset_t handled = HandledSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &handled, &before);
+    g.inFd = inFd_;
+    g.outFd = outFd_;
+    g.saved = saved;
+    g.raw = raw;
+    g.disturbed = 0;
+    g.reenterLater = 0;
+    g.console = this;
+    open_ = true;
+    BuildRestore();
+    InstallHandlers();
+    g.active = 1;
+    tcsetattr(inFd_, TCSANOW, &raw);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    static bool atExitSet = false;
+    if (!atExitSet) {
+        std::atexit(CloseAtExit);
+        atExitSet = true;
+    }
+
+    kitty_ = settings_.probeKeyboard && Probe();
+    std::string modes = kKeypadOn;
+    if (kitty_) modes += kKittyPush;
+    if (cursorType_.attr == kHidden) modes += kHideCursor;
+    modes += CursorShapeSequence();
+    WriteAll(modes);
+    BuildRestore();
+    if (!typedAhead_.empty()) {
+        decoder_.Feed(typedAhead_.data(), typedAhead_.size(), NowMs());
+        typedAhead_.clear();
+    }
+    return 0;
+}
+
+bool TerminalConsole::Probe() {
+    // The keyboard protocol query, then a primary device attributes request that every
+    // terminal answers: a protocol reply before the attributes means support.
+    WriteAll("\x1b[?u\x1b[c");
+    std::string bytes;
+    bool kitty = false;
+    std::uint32_t deadline = NowMs() + settings_.probeTimeoutMs;
+    for (;;) {
+        if (!kitty) kitty = TakeReply(bytes, 'u');
+        if (TakeReply(bytes, 'c')) break;
+        int left = MsUntil(deadline, NowMs());
+        if (left == 0) break;
+        pollfd in{inFd_, POLLIN, 0};
+        int ready = poll(&in, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[256];
+        ssize_t n = read(inFd_, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    typedAhead_ += bytes;  // keys typed during the probe are kept
+    return kitty;
+}
+
+std::string TerminalConsole::CursorShapeSequence() const {
+    if (!knowsShape_) return "";
+    CursorType standard{};
+    if (cursorType_.start == standard.start && cursorType_.end == standard.end) {
+        return shapeChanged_ ? "\x1b[0 q" : "";
+    }
+    // A shape that starts in the upper half of the cell is a block, else an underline.
+    return cursorType_.start * 2 <= cursorType_.end ? "\x1b[2 q" : "\x1b[4 q";
+}
+
+void TerminalConsole::BuildRestore() {
+    std::string restore = kSyncEnd;
+    restore += "\x1b[m";
+    if (kitty_) restore += "\x1b[<u";
+    restore += "\x1b>";
+    if (shapeChanged_) restore += "\x1b[0 q";
+    int row = -1;
+    int col = 0;
+    if (cursorPlaced_) {
+        row = cursorRow_;
+        col = cursorCol_;
+    } else if (lowestPaintedRow_ >= 0) {
+        // The program drew but never placed the cursor: below what it drew.
+        row = std::min(lowestPaintedRow_ + 1, rows_ - 1);
+    }
+    if (row >= 0) {
+        restore += "\x1b[";
+        AppendNumber(static_cast<unsigned>(row + 1), restore);
+        restore += ';';
+        AppendNumber(static_cast<unsigned>(col + 1), restore);
+        restore += 'H';
+    }
+    restore += kShowCursor;
+    std::string resume = kKeypadOn;
+    if (kitty_) resume += kKittyPush;
+    if (cursorType_.attr == kHidden) resume += kHideCursor;
+    if (shapeChanged_) resume += CursorShapeSequence();
+    if (g.console == this) {
+        g.restore.Set(restore);
+        g.resume.Set(resume);
+    }
+}
+
+void TerminalConsole::Close() {
+    if (!open_) return;
+    sigset_t handled = HandledSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &handled, &before);
+    if (g.console == this && g.active) {
+        g.active = 0;
+        BuildRestore();
+        RestoreTerminal();
+        bytesWritten_ += g.restore.length[g.restore.current];
+        ++writes_;
+        RemoveHandlers();
+    }
+    if (g.console == this) g.console = nullptr;
+    open_ = false;
+    decoder_.Clear();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void TerminalConsole::WriteAll(const std::string& bytes) {
+    if (bytes.empty()) return;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(outFd_, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd out{outFd_, POLLOUT, 0};
+                poll(&out, 1, 100);
+                continue;
+            }
+            break;  // the terminal is gone; SIGHUP or the next read ends the program
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    bytesWritten_ += bytes.size() - left;
+    ++writes_;
+}
+
+void TerminalConsole::Disturbed() {
+    if (!writer_) return;
+    writer_->Forget();
+    repaintDue_ = true;
+}
+
+void TerminalConsole::ResumeIfNeeded() {
+    if (g.console != this) return;
+    if (g.reenterLater && tcgetpgrp(inFd_) == getpgrp()) {
+        sigset_t handled = HandledSignals();
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &handled, &before);
+        ReenterTerminal();
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+    if (g.disturbed) {
+        g.disturbed = 0;
+        Disturbed();
+    }
+}
+
+void TerminalConsole::Repaint(std::string& body) {
+    // After a disturbance the writer knows no cell, so this paints every cell the program
+    // has written; cells it never wrote keep whatever the terminal shows.
+    repaintDue_ = false;
+    std::size_t cells = written_.size();
+    for (std::size_t i = 0; i < cells;) {
+        if (!written_[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < cells && written_[end]) ++end;
+        writer_->Paint(i, &copy_[2 * i], end - i, body);
+        i = end;
+    }
+}
+
+void TerminalConsole::Frame(std::string& body) {
+    if (body.empty()) return;
+    std::string frame = kSyncBegin;
+    frame += body;
+    if (cursorType_.attr != kHidden && cursorPlaced_) {
+        writer_->MoveCursor(cursorRow_, cursorCol_, frame);
+    }
+    frame += kSyncEnd;
+    WriteAll(frame);
+}
+
+Result TerminalConsole::GetMode(VideoMode& mode) {
+    if (Result r = Open()) return r;
+    mode = VideoMode{};
+    mode.type = settings_.colour ? 0x01 : 0x00;
+    mode.colourBits = settings_.colour ? 4 : 1;
+    mode.columns = kColumns;
+    mode.rows = rows_;
+    mode.vres = static_cast<std::uint16_t>(rows_ * 16);
+    return 0;
+}
+
+Result TerminalConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t len,
+                                     std::uint16_t row, std::uint16_t col) {
+    if (Result r = Open()) return r;
+    ResumeIfNeeded();
+    std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
+    std::string body;
+    if (offset < copy_.size() && col < kColumns) {
+        std::size_t count = std::min<std::size_t>(len, copy_.size() - offset);
+        std::copy(cells, cells + count, copy_.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::size_t firstCell = offset / 2;
+        std::size_t endCell = (offset + count + 1) / 2;
+        std::fill(written_.begin() + static_cast<std::ptrdiff_t>(firstCell),
+                  written_.begin() + static_cast<std::ptrdiff_t>(endCell), true);
+        lowestPaintedRow_ =
+            std::max(lowestPaintedRow_, static_cast<int>((endCell - 1) / kColumns));
+        if (repaintDue_) Repaint(body);
+        writer_->Paint(firstCell, &copy_[2 * firstCell], endCell - firstCell, body);
+    } else if (repaintDue_) {
+        Repaint(body);
+    }
+    Frame(body);
+    if (!cursorPlaced_) BuildRestore();
+    return 0;
+}
+
+Result TerminalConsole::ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
+                                    std::uint16_t col) {
+    if (Result r = Open()) {
+        len = 0;
+        return r;
+    }
+    std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
+    if (offset >= copy_.size() || col >= kColumns) {
+        len = 0;
+        return 0;
+    }
+    std::size_t count = std::min<std::size_t>(len, copy_.size() - offset);
+    std::copy(copy_.begin() + static_cast<std::ptrdiff_t>(offset),
+              copy_.begin() + static_cast<std::ptrdiff_t>(offset + count), cells);
+    len = static_cast<std::uint16_t>(count);
+    return 0;
+}
+
+Result TerminalConsole::SetCurPos(std::uint16_t row, std::uint16_t col) {
+    if (Result r = Open()) return r;
+    if (row >= rows_ || col >= kColumns) return kErrInvalidParameter;
+    cursorPlaced_ = true;
+    cursorRow_ = row;
+    cursorCol_ = col;
+    if (cursorType_.attr != kHidden) {
+        std::string move;
+        writer_->MoveCursor(row, col, move);
+        WriteAll(move);
+    }
+    BuildRestore();
+    return 0;
+}
+
+Result TerminalConsole::GetCurPos(std::uint16_t& row, std::uint16_t& col) {
+    if (Result r = Open()) return r;
+    row = cursorRow_;
+    col = cursorCol_;
+    return 0;
+}
+
+Result TerminalConsole::GetCurType(CursorType& type) {
+    if (Result r = Open()) return r;
+    type = cursorType_;
+    return 0;
+}
+
+Result TerminalConsole::SetCurType(const CursorType& type) {
+    if (Result r = Open()) return r;
+    bool wasHidden = cursorType_.attr == kHidden;
+    bool hide = type.attr == kHidden;
+    std::string before = CursorShapeSequence();
+    cursorType_ = type;
+    std::string bytes;
+    std::string shape = CursorShapeSequence();
+    if (shape != before || (!shapeChanged_ && !shape.empty())) {
+        bytes += shape;
+        shapeChanged_ = !shape.empty() && shape != "\x1b[0 q";
+    }
+    if (hide && !wasHidden) bytes += kHideCursor;
+    if (!hide && wasHidden) {
+        if (cursorPlaced_) writer_->MoveCursor(cursorRow_, cursorCol_, bytes);
+        bytes += kShowCursor;
+    }
+    WriteAll(bytes);
+    BuildRestore();
+    return 0;
+}
+
+void TerminalConsole::ReadInput() {
+    for (;;) {
+        pollfd in{inFd_, POLLIN, 0};
+        int ready = poll(&in, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        char buffer[512];
+        ssize_t n = read(inFd_, buffer, sizeof buffer);
+        if (n > 0) {
+            decoder_.Feed(buffer, static_cast<std::size_t>(n), NowMs());
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // The terminal hung up: end as the hangup signal would; a program that ignores
+        // that signal reads Esc from now on, so its dialogs end.
+        struct sigaction hangup {};
+        sigaction(SIGHUP, nullptr, &hangup);
+        if (hangup.sa_handler != SIG_IGN) raise(SIGHUP);
+        KeyRecord esc{};
+        esc.chr = 0x1B;
+        esc.scan = 0x01;
+        esc.status = kKeyComplete;
+        esc.time = NowMs();
+        escOnHangup_ = esc;
+        hungUp_ = true;
+        return;
+    }
+}
+
+Result TerminalConsole::CharIn(KeyRecord& key, std::uint16_t wait) {
+    key = KeyRecord{};
+    if (Result r = Open()) return r;
+    for (;;) {
+        ResumeIfNeeded();
+        if (repaintDue_) {  // resized or continued while waiting: repaint at once
+            std::string body;
+            Repaint(body);
+            Frame(body);
+        }
+        ReadInput();
+        if (decoder_.Pop(key)) return 0;
+        std::uint32_t now = NowMs();
+        if (decoder_.Pending() && MsUntil(decoder_.Deadline(), now) == 0) {
+            decoder_.Timeout(now);
+            if (decoder_.Pop(key)) return 0;
+        }
+        if (hungUp_) {
+            key = escOnHangup_;
+            return 0;
+        }
+        if (wait == kIoNoWait) {
+            key = KeyRecord{};
+            return 0;
+        }
+        int timeout = decoder_.Pending() ? MsUntil(decoder_.Deadline(), now) : -1;
+        pollfd in{inFd_, POLLIN, 0};
+        poll(&in, 1, timeout);
+    }
+}
+
+Result TerminalConsole::Peek(KeyRecord& key) {
+    key = KeyRecord{};
+    if (Result r = Open()) return r;
+    ReadInput();
+    std::uint32_t now = NowMs();
+    if (decoder_.Pending() && MsUntil(decoder_.Deadline(), now) == 0) decoder_.Timeout(now);
+    if (const KeyRecord* front = decoder_.Front()) {
+        key = *front;
+    } else if (hungUp_) {
+        key = escOnHangup_;
+    }
+    return 0;
+}
+
+Result TerminalConsole::FlushKeys() {
+    if (Result r = Open()) return r;
+    ReadInput();
+    decoder_.Clear();
+    tcflush(inFd_, TCIFLUSH);
+    return 0;
+}
+
+void TerminalConsole::Bell() {
+    if (open_ || isatty(outFd_) != 0) WriteAll("\a");
+}
+
+}  // namespace zk

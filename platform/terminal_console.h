@@ -1,0 +1,118 @@
+// The terminal console: the PC console on a Linux terminal. The screen is a copy of cells
+// drawn through the screen writer (only cells that changed, one write per transfer); keys
+// come from the key decoder. Open puts the terminal into raw mode with the application
+// keypad; every way out (Close, destructor, exit, fatal signals, Ctrl+Z) undoes it and shows
+// the cursor again.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/keydecoder.h"
+#include "platform/screen_writer.h"
+
+namespace zk {
+
+// What the console needs to know of its environment; FromEnvironment reads TERM, NO_COLOR,
+// the terminfo colours, the locale's character set, ESCDELAY and the SSH variables.
+struct TerminalSettings {
+    std::string term;                // TERM
+    bool colour = true;              // false: monochrome (NO_COLOR, fewer than 8 colours)
+    bool utf8 = true;                // the locale's character set is UTF-8
+    std::uint32_t escTimeoutMs = 25; // a lone Esc is the Esc key after this
+    bool probeKeyboard = true;       // ask whether the terminal offers the kitty protocol
+    std::uint32_t probeTimeoutMs = 100;
+
+    static TerminalSettings FromEnvironment();
+};
+
+// The number of colours that the terminfo entry of term states; -1 without an entry, 0
+// when the entry states none.
+int TerminfoColours(const std::string& term);
+// Whether the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8.
+bool LocaleIsUtf8();
+
+class TerminalConsole : public Console {
+public:
+    // The process's own terminal: standard input, output and error, settings from the
+    // environment.
+    TerminalConsole();
+    // Any terminal (tests use a pseudo-terminal): input and output descriptors, where the
+    // one-line error of a failed Open goes, and the settings.
+    TerminalConsole(int inFd, int outFd, int errFd, TerminalSettings settings);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    Result Open() override;
+    void Close() override;
+    Result GetMode(VideoMode& mode) override;
+    Result WriteCellStr(const std::uint8_t* cells, std::uint16_t len, std::uint16_t row,
+                        std::uint16_t col) override;
+    Result ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
+                       std::uint16_t col) override;
+    Result SetCurPos(std::uint16_t row, std::uint16_t col) override;
+    Result GetCurPos(std::uint16_t& row, std::uint16_t& col) override;
+    Result GetCurType(CursorType& type) override;
+    Result SetCurType(const CursorType& type) override;
+    Result CharIn(KeyRecord& key, std::uint16_t wait) override;
+    Result Peek(KeyRecord& key) override;
+    Result FlushKeys() override;
+    void Bell() override;
+
+    // Makes the next transfer a full repaint from the copy, as after a resize.
+    void Disturbed();
+
+    // Figures for tests and the benchmark.
+    const TerminalSettings& Settings() const { return settings_; }
+    bool IsOpen() const { return open_; }
+    bool KittyKeys() const { return kitty_; }
+    std::uint64_t BytesWritten() const { return bytesWritten_; }
+    std::uint64_t Writes() const { return writes_; }
+
+private:
+    void Fail(Result code, const std::string& message);
+    bool Probe();
+    void WriteAll(const std::string& bytes);
+    void Repaint(std::string& body);
+    void Frame(std::string& body);
+    void HandleDisturbance();
+    void ReadInput();
+    void ResumeIfNeeded();
+    std::string CursorShapeSequence() const;
+    void BuildRestore();
+
+    int inFd_;
+    int outFd_;
+    int errFd_;
+    TerminalSettings settings_;
+    bool open_ = false;
+    Result failed_ = 0;
+    bool kitty_ = false;
+    bool knowsShape_ = true;  // the terminal takes DECSCUSR
+
+    std::uint16_t rows_ = 25;
+    std::vector<std::uint8_t> copy_;
+    std::vector<bool> written_;    // cells the program has written since open
+    std::unique_ptr<ScreenWriter> writer_;
+    int lowestPaintedRow_ = -1;
+    bool repaintDue_ = false;      // the next transfer paints every written cell
+
+    bool cursorPlaced_ = false;    // the program has set the cursor position
+    std::uint16_t cursorRow_ = 0;
+    std::uint16_t cursorCol_ = 0;
+    CursorType cursorType_{};
+    bool shapeChanged_ = false;    // a DECSCUSR other than the terminal's default is active
+
+    KeyDecoder decoder_;
+    std::string typedAhead_;       // bytes read while probing that were keys
+    bool hungUp_ = false;          // the terminal has gone: every read gives Esc
+    KeyRecord escOnHangup_{};
+
+    std::uint64_t bytesWritten_ = 0;
+    std::uint64_t writes_ = 0;
+};
+
+}  // namespace zk
