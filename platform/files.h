@@ -41,6 +41,14 @@ enum : std::uint16_t { kActionExisted = 1, kActionCreated = 2, kActionReplaced =
 // DosChgFilePtr methods.
 enum : std::uint16_t { kSeekBegin = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 
+// Error numbers of the file services beyond the shared ones in types.h.
+enum : Result {
+    kErrCurrentDirectory = 16,  // DosRmDir of a drive's current directory
+    kErrNotSameDevice = 17,     // DosMove between drives (or host file systems)
+    kErrFileExists = 80,        // DosOpen told to fail when the file exists
+    kErrNegativeSeek = 131,     // DosChgFilePtr before the start of the file
+};
+
 // Sets up the drive map. drives is a ZK_DRIVES-style list ("C=/srv/zk:A=/media/dist"); null
 // means the environment's ZK_DRIVES. programDir is the directory of the running program (the
 // default A:); null leaves A: unmapped unless the list maps it. Unmapped defaults: C: the

@@ -1,0 +1,271 @@
+// Host names as cp437 8.3 names, alias parts, DOS wildcards and DOS path text.
+#include "platform/fs_names.h"
+
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace zk::fs {
+
+namespace {
+
+// Decodes one UTF-8 character from text at i (strict: no overlong forms, no surrogates, at
+// most U+10FFFF). Returns false for an invalid sequence; i then moves one byte on.
+bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& code) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned char first = byte(i);
+    if (first < 0x80) {
+        code = first;
+        ++i;
+        return true;
+    }
+    std::size_t length;
+    char32_t minimum;
+    if ((first & 0xE0) == 0xC0) {
+        length = 2;
+        code = first & 0x1F;
+        minimum = 0x80;
+    } else if ((first & 0xF0) == 0xE0) {
+        length = 3;
+        code = first & 0x0F;
+        minimum = 0x800;
+    } else if ((first & 0xF8) == 0xF0) {
+        length = 4;
+        code = first & 0x07;
+        minimum = 0x10000;
+    } else {
+        ++i;
+        return false;
+    }
+    if (i + length > text.size()) {
+        ++i;
+        return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        unsigned char next = byte(i + k);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return false;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        ++i;
+        return false;
+    }
+    i += length;
+    return true;
+}
+
+}  // namespace
+
+unsigned char UpperCp437(unsigned char chr) {
+    if (chr >= 'a' && chr <= 'z') return static_cast<unsigned char>(chr - 'a' + 'A');
+    switch (chr) {
+        case 0x87: return 0x80;  // ç
+        case 0x81: return 0x9A;  // ü
+        case 0x82: return 0x90;  // é
+        case 0x84: return 0x8E;  // ä
+        case 0x86: return 0x8F;  // å
+        case 0x91: return 0x92;  // æ
+        case 0x94: return 0x99;  // ö
+        case 0xA4: return 0xA5;  // ñ
+        default: return chr;
+    }
+}
+
+std::string FoldCp437(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(UpperCp437(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool HostToCp437(std::string_view host, std::string& out) {
+    out.clear();
+    bool exact = true;
+    std::size_t i = 0;
+    while (i < host.size()) {
+        char32_t code = 0;
+        if (!DecodeUtf8(host, i, code)) {
+            out += '_';
+            exact = false;
+            continue;
+        }
+        // Control characters would show as the PC's glyphs; they are no part of a name.
+        int chr = (code < 0x20 || code == 0x7F) ? -1 : Cp437FromUnicode(code);
+        if (chr <= 0) {
+            out += '_';
+            exact = false;
+            continue;
+        }
+        out += static_cast<char>(chr);
+    }
+    return exact;
+}
+
+std::string Cp437ToHost(std::string_view dos) {
+    std::string out;
+    out.reserve(dos.size());
+    for (char c : dos) {
+        auto chr = static_cast<unsigned char>(c);
+        if (chr < 0x80) {
+            out += c;
+        } else {
+            const Utf8Char& utf8 = Cp437Utf8(chr);
+            out.append(utf8.bytes, utf8.length);
+        }
+    }
+    return out;
+}
+
+bool IsNameChar(unsigned char c) {
+    if (c >= 0x80) return c != 0xFF;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool IsValid83(std::string_view upper) {
+    std::size_t dot = upper.find('.');
+    std::string_view base = upper.substr(0, dot);
+    std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : upper.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+    if (dot != std::string_view::npos && extension.empty()) return false;
+    for (char c : base) {
+        if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+    }
+    for (char c : extension) {
+        if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool PlainName(std::string_view host, std::string& upper) {
+    std::string text;
+    if (!HostToCp437(host, text)) return false;
+    upper = FoldCp437(text);
+    return IsValid83(upper);
+}
+
+void AliasParts(std::string_view host, std::string& base, std::string& extension) {
+    std::string text;
+    HostToCp437(host, text);
+    text = FoldCp437(text);
+    std::size_t start = text.find_first_not_of('.');
+    if (start == std::string::npos) start = text.size();
+    std::size_t dot = text.rfind('.');
+    std::size_t baseEnd = (dot == std::string::npos || dot < start) ? text.size() : dot;
+    base.clear();
+    extension.clear();
+    for (std::size_t i = start; i < baseEnd && base.size() < 6; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '.' || c == ' ') continue;
+        base += IsNameChar(c) ? static_cast<char>(c) : '_';
+    }
+    if (base.empty()) base = "_";
+    for (std::size_t i = baseEnd + 1; i < text.size() && extension.size() < 3; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == ' ') continue;
+        extension += IsNameChar(c) ? static_cast<char>(c) : '_';
+    }
+}
+
+std::string AliasName(const std::string& base, const std::string& extension, unsigned n) {
+    std::string tail = "~" + std::to_string(n);
+    if (tail.size() > 7) return std::string();
+    std::string name = base.substr(0, 8 - tail.size()) + tail;
+    if (!extension.empty()) name += "." + extension;
+    return name;
+}
+
+bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != text.npos; }
+
+namespace {
+
+// One field of an FCB-style name: width characters, blank-padded; '*' turns the rest of a
+// pattern field into '?'.
+std::string Field(std::string_view text, std::size_t width, bool pattern) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() == width) break;
+        if (pattern && c == '*') {
+            out.append(width - out.size(), '?');
+            break;
+        }
+        out += static_cast<char>(UpperCp437(static_cast<unsigned char>(c)));
+    }
+    out.append(width - out.size(), ' ');
+    return out;
+}
+
+void SplitName(std::string_view name, std::string_view& base, std::string_view& extension) {
+    // "." and ".." are whole base names.
+    std::size_t dot = name.find_first_not_of('.');
+    dot = dot == std::string_view::npos ? std::string_view::npos : name.find('.', dot);
+    base = name.substr(0, dot);
+    extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+bool MatchPattern(std::string_view pattern, std::string_view name) {
+    std::string_view patternBase, patternExtension, nameBase, nameExtension;
+    SplitName(pattern, patternBase, patternExtension);
+    SplitName(name, nameBase, nameExtension);
+    std::string want = Field(patternBase, 8, true) + Field(patternExtension, 3, true);
+    std::string have = Field(nameBase, 8, false) + Field(nameExtension, 3, false);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != '?' && want[i] != have[i]) return false;
+    }
+    return true;
+}
+
+bool IsCreatableName(std::string_view dos) {
+    if (dos.empty() || dos == "." || dos == "..") return false;
+    for (char c : dos) {
+        auto chr = static_cast<unsigned char>(c);
+        if (chr < 0x20 || chr == 0x7F || std::strchr("\"*:<>?|\\/", chr) != nullptr) return false;
+    }
+    return true;
+}
+
+DosPathText SplitDosPath(std::string_view text) {
+    DosPathText out;
+    if (text.size() >= 2 && text[1] == ':') {
+        auto letter = static_cast<unsigned char>(UpperCp437(static_cast<unsigned char>(text[0])));
+        out.drive = (letter >= 'A' && letter <= 'Z') ? letter - 'A' : 26;
+        text.remove_prefix(2);
+    }
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    out.absolute = !text.empty() && separator(text.front());
+    out.endsWithSeparator = !text.empty() && separator(text.back());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (separator(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !separator(text[end])) ++end;
+        out.components.emplace_back(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+void ApplyComponents(std::vector<std::string>& base, const std::vector<std::string>& more) {
+    for (const std::string& component : more) {
+        if (component == ".") continue;
+        if (component == "..") {
+            if (!base.empty()) base.pop_back();
+            continue;
+        }
+        std::string name = component;
+        if (name.find_first_not_of('.') != std::string::npos) {
+            while (name.back() == '.') name.pop_back();
+        }
+        base.push_back(name);
+    }
+}
+
+}  // namespace zk::fs

@@ -1,0 +1,732 @@
+// The DOS file services on a temporary host tree: drives, path resolution, handles, searches,
+// directories, attributes, dates and error numbers.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/tempdir.h"
+
+namespace zk {
+namespace {
+
+std::string Real(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string out = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    return out;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tmp.MakeDir("c");
+        tmp.MakeDir("d");
+        c = Real(tmp / "c");
+        d = Real(tmp / "d");
+        std::string list = "C=" + c + ":D=" + d;
+        ASSERT_EQ(PlatFilesInit(list.c_str(), nullptr), 0);
+        ASSERT_EQ(DosSelectDisk(3), 0);
+        ASSERT_EQ(DosChDir("C:\\", 0), 0);
+    }
+    void TearDown() override { PlatFilesReset(); }
+
+    void Write(const std::string& name, const std::string& content) { tmp.Write("c/" + name, content); }
+    std::string Read(const std::string& name) { return tmp.Read("c/" + name); }
+    bool Exists(const std::string& name) { return tmp.Exists("c/" + name); }
+
+    // The names that a search delivers, one record at a time.
+    std::vector<std::string> List(const char* spec, std::uint16_t attr, Result* rc = nullptr) {
+        std::vector<std::string> names;
+        HDir dir = kHdirCreate;
+        FileFindBuf found{};
+        std::uint16_t count = 1;
+        Result result = DosFindFirst(spec, &dir, attr, &found, sizeof found, &count, 0);
+        if (rc != nullptr) *rc = result;
+        if (result != 0) return names;
+        while (result == 0 && count == 1) {
+            names.push_back(found.name);
+            result = DosFindNext(dir, &found, sizeof found, &count);
+        }
+        EXPECT_EQ(result, kErrNoMoreFiles);
+        EXPECT_EQ(DosFindClose(dir), 0);
+        return names;
+    }
+
+    FileFindBuf Find(const char* spec, std::uint16_t attr = 0x16) {
+        FileFindBuf found{};
+        HDir dir = kHdirSystem;
+        std::uint16_t count = 1;
+        EXPECT_EQ(DosFindFirst(spec, &dir, attr, &found, sizeof found, &count, 0), 0) << spec;
+        return found;
+    }
+
+    HFile Open(const char* name, std::uint16_t flag, std::uint16_t mode, Result expected = 0) {
+        HFile handle = 0;
+        std::uint16_t action = 0;
+        EXPECT_EQ(DosOpen(name, &handle, &action, 0, 0, flag, mode, 0), expected) << name;
+        return handle;
+    }
+
+    std::string HostPath(const char* name, bool forCreate = false) {
+        std::string host;
+        Result rc = PlatHostPath(name, host, forCreate);
+        return rc == 0 ? host : "error " + std::to_string(rc);
+    }
+
+    test::TempDir tmp;
+    std::string c, d;
+};
+
+TEST_F(FilesTest, DriveMapAndCurrentDrive) {
+    std::uint16_t drive = 0;
+    std::uint32_t map = 0;
+    ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+    EXPECT_EQ(drive, 3);
+    EXPECT_EQ(map & ((1u << 2) | (1u << 3) | (1u << 25)), (1u << 2) | (1u << 3) | (1u << 25));
+    EXPECT_EQ(map & 1u, 0u) << "A: is not mapped without a program directory";
+    EXPECT_EQ(DosSelectDisk(4), 0);
+    ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+    EXPECT_EQ(drive, 4);
+    EXPECT_EQ(DosSelectDisk(2), kErrInvalidDrive);
+    EXPECT_EQ(DosSelectDisk(27), kErrInvalidDrive);
+    EXPECT_EQ(HostPath("Z:\\"), "/");
+    EXPECT_EQ(HostPath("B:\\X"), "error 15");
+}
+
+TEST_F(FilesTest, BadDriveListsAreReported) {
+    std::string why;
+    std::string list = "C=" + c + ":Q=" + (tmp / "missing");
+    EXPECT_EQ(PlatFilesInit(list.c_str(), nullptr, &why), kErrInvalidDrive);
+    EXPECT_NE(why.find("missing"), std::string::npos);
+    EXPECT_EQ(HostPath("C:\\"), c) << "the good entries stay mapped";
+    EXPECT_EQ(HostPath("Q:\\"), "error 15");
+    EXPECT_EQ(PlatFilesInit("nonsense", nullptr, &why), kErrInvalidDrive);
+    EXPECT_NE(why.find("nonsense"), std::string::npos);
+    // Letters ignore case; empty entries are skipped.
+    list = "d=" + d + "::";
+    EXPECT_EQ(PlatFilesInit(list.c_str(), nullptr, &why), 0);
+    EXPECT_EQ(HostPath("D:\\"), d);
+}
+
+TEST_F(FilesTest, CurrentDirectoryComesFromTheWorkingDirectory) {
+    tmp.MakeDir("c/work/Long Directory");
+    tmp.MakeDir("prog");
+    char* saved = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir((c + "/work/Long Directory").c_str()), 0);
+    // The program's own A: (the longest prefix here) takes no part in the choice.
+    std::string list = "C=" + c;
+    ASSERT_EQ(PlatFilesInit(list.c_str(), (c + "/work").c_str()), 0);
+    std::uint16_t drive = 0;
+    std::uint32_t map = 0;
+    ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+    EXPECT_EQ(drive, 3);
+    EXPECT_NE(map & 1u, 0u);
+    char buffer[80];
+    std::uint16_t length = sizeof buffer;
+    ASSERT_EQ(DosQCurDir(0, buffer, &length), 0);
+    EXPECT_STREQ(buffer, "WORK\\LONGDI~1");
+    EXPECT_EQ(length, std::strlen("WORK\\LONGDI~1"));
+    // A: mapped by the list does take part.
+    list = "C=" + c + ":A=" + c + "/work";
+    ASSERT_EQ(PlatFilesInit(list.c_str(), nullptr), 0);
+    ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+    EXPECT_EQ(drive, 1);
+    length = sizeof buffer;
+    ASSERT_EQ(DosQCurDir(1, buffer, &length), 0);
+    EXPECT_STREQ(buffer, "LONGDI~1");
+    // Outside every mapped directory but Z:.
+    ASSERT_EQ(chdir((tmp / "prog").c_str()), 0);
+    list = "C=" + c;
+    ASSERT_EQ(PlatFilesInit(list.c_str(), nullptr), 0);
+    ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+    EXPECT_EQ(drive, 26);
+    ASSERT_EQ(chdir(saved), 0);
+    std::free(saved);
+}
+
+TEST_F(FilesTest, PathResolutionTable) {
+    tmp.MakeDir("c/dir/sub");
+    Write("dir/sub/file.txt", "x");
+    tmp.MakeDir("d/other");
+    ASSERT_EQ(DosChDir("C:\\DIR\\SUB", 0), 0);
+    struct Case {
+        const char* path;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"file.txt", c + "/dir/sub/file.txt"},
+        {"FILE.TXT", c + "/dir/sub/file.txt"},
+        {".\\file.txt", c + "/dir/sub/file.txt"},
+        {"..\\sub\\file.txt", c + "/dir/sub/file.txt"},
+        {"C:..\\..\\..\\..\\DIR", c + "/dir"},
+        {"\\dir/sub//FILE.txt", c + "/dir/sub/file.txt"},
+        {"C:/DIR/./SUB/../SUB/file.txt", c + "/dir/sub/file.txt"},
+        {"c:\\..\\..", c},
+        {"C:\\DIR\\", c + "/dir"},
+        {"C:\\DIR\\SUB\\FILE.TXT.", c + "/dir/sub/file.txt"},
+        {"C:", c + "/dir/sub"},
+        {"D:other", d + "/other"},
+        {"d:\\OTHER\\..\\other", d + "/other"},
+        {"C:\\DIR\\missing.txt", "error 2"},
+        {"C:\\missing\\file.txt", "error 3"},
+        {"C:\\DIR\\SUB\\FILE.TXT\\x", "error 3"},
+        {"C:\\DI*\\x", "error 3"},
+        {"C:\\DIR\\F*.TXT", "error 2"},
+        {"B:\\x", "error 15"},
+        {"1:\\x", "error 15"},
+        {"", "error 3"},
+    };
+    for (const Case& test : cases) EXPECT_EQ(HostPath(test.path), test.host) << test.path;
+    // For creation the last component may be missing and is kept as written.
+    EXPECT_EQ(HostPath("C:\\DIR\\New File.Txt", true), c + "/dir/New File.Txt");
+    EXPECT_EQ(HostPath("new\x82.txt", true), c + "/dir/sub/new\xC3\xA9.txt");
+    EXPECT_EQ(HostPath("C:\\DIR\\a*b", true), "error 3");
+    EXPECT_EQ(HostPath("C:\\DIR\\a\x01", true), "error 3");
+    EXPECT_EQ(HostPath("C:\\nodir\\new.txt", true), "error 3");
+}
+
+TEST_F(FilesTest, CurrentDirectoryPerDrive) {
+    tmp.MakeDir("c/dir/sub");
+    tmp.MakeDir("d/work");
+    Write("dir/a.txt", "");
+    ASSERT_EQ(DosChDir("dir", 0), 0);
+    ASSERT_EQ(DosChDir("D:\\WORK", 0), 0);
+    std::uint16_t drive = 0;
+    std::uint32_t map = 0;
+    ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+    EXPECT_EQ(drive, 3) << "changing another drive's directory keeps the current drive";
+    char buffer[80];
+    std::uint16_t length = sizeof buffer;
+    ASSERT_EQ(DosQCurDir(0, buffer, &length), 0);
+    EXPECT_STREQ(buffer, "DIR");
+    length = sizeof buffer;
+    ASSERT_EQ(DosQCurDir(4, buffer, &length), 0);
+    EXPECT_STREQ(buffer, "WORK");
+    length = 3;
+    EXPECT_EQ(DosQCurDir(0, buffer, &length), kErrBufferTooSmall);
+    EXPECT_EQ(length, 4);
+    length = sizeof buffer;
+    EXPECT_EQ(DosQCurDir(2, buffer, &length), kErrInvalidDrive);
+    EXPECT_EQ(DosChDir("C:\\DIR\\A.TXT", 0), kErrPathNotFound);
+    EXPECT_EQ(DosChDir("C:\\NOPE", 0), kErrPathNotFound);
+    EXPECT_EQ(DosChDir("B:\\", 0), kErrInvalidDrive);
+    ASSERT_EQ(DosChDir("..", 0), 0);
+    length = sizeof buffer;
+    ASSERT_EQ(DosQCurDir(0, buffer, &length), 0);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(FilesTest, OpenReadWriteSeekClose) {
+    HFile file = 0;
+    std::uint16_t action = 0;
+    ASSERT_EQ(DosOpen("NEW.TXT", &file, &action, 0, 0, 0x12, 0x22, 0), 0);
+    EXPECT_EQ(action, kActionCreated);
+    std::uint16_t done = 0;
+    ASSERT_EQ(DosWrite(file, "hello world", 11, &done), 0);
+    EXPECT_EQ(done, 11);
+    std::uint32_t position = 0;
+    ASSERT_EQ(DosChgFilePtr(file, 6, kSeekBegin, &position), 0);
+    EXPECT_EQ(position, 6u);
+    char buffer[32] = {};
+    ASSERT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(done, 5);
+    EXPECT_EQ(std::string(buffer, done), "world");
+    ASSERT_EQ(DosChgFilePtr(file, -5, kSeekEnd, &position), 0);
+    EXPECT_EQ(position, 6u);
+    ASSERT_EQ(DosChgFilePtr(file, -2, kSeekCurrent, &position), 0);
+    EXPECT_EQ(position, 4u);
+    EXPECT_EQ(DosChgFilePtr(file, -5, kSeekCurrent, &position), kErrNegativeSeek);
+    EXPECT_EQ(DosChgFilePtr(file, 0, 3, &position), kErrInvalidParameter);
+    ASSERT_EQ(DosClose(file), 0);
+    EXPECT_EQ(DosClose(file), kErrInvalidHandle);
+    EXPECT_EQ(DosRead(file, buffer, 1, &done), kErrInvalidHandle);
+    EXPECT_EQ(Read("NEW.TXT"), "hello world");
+
+    // Open existing, replace, and the flags that refuse.
+    ASSERT_EQ(DosOpen("new.txt", &file, &action, 0, 0, 0x01, 0x20, 0), 0);
+    EXPECT_EQ(action, kActionExisted);
+    EXPECT_EQ(DosWrite(file, "x", 1, &done), kErrAccessDenied) << "opened for reading";
+    ASSERT_EQ(DosClose(file), 0);
+    ASSERT_EQ(DosOpen("new.txt", &file, &action, 0, 0, 0x12, 0x22, 0), 0);
+    EXPECT_EQ(action, kActionReplaced);
+    ASSERT_EQ(DosClose(file), 0);
+    EXPECT_EQ(Read("NEW.TXT"), "");
+    Open("new.txt", 0x10, 0x22, kErrFileExists);
+    Open("missing.txt", 0x01, 0x20, kErrFileNotFound);
+    Open("nodir\\missing.txt", 0x01, 0x20, kErrPathNotFound);
+    Open("nodir\\missing.txt", 0x11, 0x22, kErrPathNotFound);
+    Open("new.txt", 0x00, 0x20, kErrInvalidParameter);
+    Open("new.txt", 0x01, 0x23, kErrInvalidParameter);
+    Open("C:\\", 0x01, 0x20, kErrAccessDenied);
+    tmp.MakeDir("c/folder");
+    Open("folder", 0x01, 0x20, kErrAccessDenied);
+    Open("folder", 0x12, 0x22, kErrAccessDenied);
+    // The created name is the one written, case and all.
+    ASSERT_EQ(DosOpen("MixedCase.Txt", &file, &action, 0, 0, 0x12, 0x22, 0), 0);
+    ASSERT_EQ(DosClose(file), 0);
+    EXPECT_TRUE(Exists("MixedCase.Txt"));
+}
+
+TEST_F(FilesTest, ReadOnlyFilesRefuseWritingDeletingAndMoving) {
+    Write("locked.txt", "keep");
+    ASSERT_EQ(chmod((c + "/locked.txt").c_str(), 0444), 0);
+    Open("LOCKED.TXT", 0x01, 0x21, kErrAccessDenied);
+    Open("LOCKED.TXT", 0x01, 0x22, kErrAccessDenied);
+    Open("LOCKED.TXT", 0x12, 0x22, kErrAccessDenied);
+    EXPECT_EQ(DosDelete("LOCKED.TXT", 0), kErrAccessDenied);
+    EXPECT_EQ(DosMove("LOCKED.TXT", "OTHER.TXT", 0), kErrAccessDenied);
+    HFile file = Open("LOCKED.TXT", 0x01, 0x20);
+    char buffer[8];
+    std::uint16_t done = 0;
+    EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_EQ(Read("locked.txt"), "keep");
+    std::uint16_t attr = 0;
+    ASSERT_EQ(DosQFileMode("locked.txt", &attr, 0), 0);
+    EXPECT_EQ(attr, kAttrReadOnly);
+    EXPECT_EQ(Find("LOCKED.TXT").attr, kAttrReadOnly);
+    // A file created read-only is still written through the handle that made it.
+    HFile created = 0;
+    std::uint16_t action = 0;
+    ASSERT_EQ(DosOpen("RO.TXT", &created, &action, 0, kAttrReadOnly, 0x10, 0x22, 0), 0);
+    EXPECT_EQ(DosWrite(created, "ab", 2, &done), 0);
+    EXPECT_EQ(DosClose(created), 0);
+    EXPECT_EQ(Read("RO.TXT"), "ab");
+    ASSERT_EQ(DosQFileMode("RO.TXT", &attr, 0), 0);
+    EXPECT_EQ(attr, kAttrReadOnly);
+}
+
+TEST_F(FilesTest, ShareModesKeepWritersApart) {
+    Write("shared.txt", "data");
+    struct Case {
+        std::uint16_t first, second;
+        Result expected;
+    };
+    // access in bits 0-2 (0 read, 1 write, 2 read-write), sharing in bits 4-6.
+    const Case cases[] = {
+        {0x20, 0x20, 0},                      // two readers that deny writers
+        {0x20, 0x22, kErrSharingViolation},   // a writer while a reader denies writers
+        {0x22, 0x20, kErrSharingViolation},   // a reader that denies writers while one writes
+        {0x22, 0x22, kErrSharingViolation},   // two writers that deny writers
+        {0x22, 0x40, 0},                      // a reader that denies nothing
+        {0x10, 0x40, 0},                      // deny-all cannot stop a reader that denies nothing
+        {0x10, 0x20, kErrSharingViolation},   // deny-all
+        {0x42, 0x42, 0},                      // two writers that both allow writers
+        {0x42, 0x22, kErrSharingViolation},   // an exclusive writer after a sharing one
+    };
+    for (const Case& test : cases) {
+        HFile first = Open("SHARED.TXT", 0x01, test.first);
+        HFile second = Open("SHARED.TXT", 0x01, test.second, test.expected);
+        if (test.expected == 0) {
+            EXPECT_EQ(DosClose(second), 0);
+        }
+        EXPECT_EQ(DosClose(first), 0);
+    }
+    // Replacing waits for the lock: a refused replace leaves the data alone.
+    HFile reader = Open("SHARED.TXT", 0x01, 0x20);
+    Open("SHARED.TXT", 0x12, 0x22, kErrSharingViolation);
+    EXPECT_EQ(DosClose(reader), 0);
+    EXPECT_EQ(Read("shared.txt"), "data");
+    // Closing releases the lock.
+    HFile writer = Open("SHARED.TXT", 0x01, 0x22);
+    EXPECT_EQ(DosClose(writer), 0);
+    writer = Open("SHARED.TXT", 0x01, 0x22);
+    EXPECT_EQ(DosClose(writer), 0);
+}
+
+TEST_F(FilesTest, FullDiskIsAShortWrite) {
+    HFile file = Open("BIG.DAT", 0x12, 0x22);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<char> block(600, 'x');
+    std::uint16_t done = 0;
+    Result first = DosWrite(file, block.data(), 600, &done);
+    std::uint16_t firstDone = done;
+    Result second = DosWrite(file, block.data(), 600, &done);
+    std::uint16_t secondDone = done;
+    Result third = DosWrite(file, block.data(), 600, &done);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(firstDone, 600);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(secondDone, 400);
+    EXPECT_EQ(third, 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(DosClose(file), 0);
+}
+
+TEST_F(FilesTest, SearchesListWithAttributeMasks) {
+    tmp.MakeDir("c/dir/sub");
+    tmp.Write("c/dir/b.txt", "12345");
+    tmp.Write("c/dir/a.c", "");
+    tmp.Write("c/dir/noext", "");
+    tmp.Write("c/dir/.hidden", "");
+    mkfifo((c + "/dir/pipe").c_str(), 0644);
+    EXPECT_EQ(List("C:\\DIR\\*.*", 0), (std::vector<std::string>{"A.C", "B.TXT", "NOEXT"}));
+    EXPECT_EQ(List("C:\\DIR\\*.*", kAttrDirectory),
+              (std::vector<std::string>{".", "..", "A.C", "B.TXT", "NOEXT", "SUB"}));
+    EXPECT_EQ(List("C:\\DIR\\*.*", kAttrHidden),
+              (std::vector<std::string>{"A.C", "B.TXT", "HIDDEN~1", "NOEXT"}));
+    EXPECT_EQ(List("C:\\DIR\\*.*", kAttrSystem),
+              (std::vector<std::string>{"A.C", "B.TXT", "NOEXT", "PIPE"}));
+    EXPECT_EQ(List("C:\\DIR\\*.TXT", 0x16), (std::vector<std::string>{"B.TXT"}));
+    EXPECT_EQ(List("C:\\DIR\\*", 0x16),
+              (std::vector<std::string>{".", "..", "HIDDEN~1", "NOEXT", "PIPE", "SUB"}));
+    EXPECT_EQ(List("C:\\DIR\\?.*", 0), (std::vector<std::string>{"A.C", "B.TXT"}));
+    EXPECT_EQ(List("C:\\*.*", kAttrDirectory), (std::vector<std::string>{"DIR"}))
+        << "the root has no . and ..";
+    EXPECT_EQ(List("C:\\DIR\\b.txt", 0), (std::vector<std::string>{"B.TXT"}));
+    Result rc = 0;
+    List("C:\\DIR\\*.XYZ", 0x16, &rc);
+    EXPECT_EQ(rc, kErrNoMoreFiles);
+    List("C:\\DIR\\SUB", 0, &rc);
+    EXPECT_EQ(rc, kErrFileNotFound) << "a directory needs the directory attribute";
+    List("C:\\NODIR\\*.*", 0, &rc);
+    EXPECT_EQ(rc, kErrPathNotFound);
+    List("B:\\*.*", 0, &rc);
+    EXPECT_EQ(rc, kErrInvalidDrive);
+
+    FileFindBuf found = Find("C:\\DIR\\B.TXT");
+    EXPECT_EQ(found.size, 5u);
+    EXPECT_EQ(found.nameLength, 5);
+    EXPECT_EQ(found.attr, 0);
+    EXPECT_EQ(Find("C:\\DIR\\SUB").attr, kAttrDirectory);
+    EXPECT_EQ(Find("C:\\DIR\\HIDDEN~1").attr, kAttrHidden);
+    EXPECT_EQ(Find("C:\\DIR\\PIPE").attr, kAttrSystem);
+}
+
+TEST_F(FilesTest, SearchHandlesAndSeveralRecords) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(name, "");
+    FileFindBuf records[2];
+    HDir dir = kHdirCreate;
+    std::uint16_t count = 2;
+    ASSERT_EQ(DosFindFirst("*.TXT", &dir, 0, records, sizeof records, &count, 0), 0);
+    EXPECT_GE(dir, 2);
+    EXPECT_NE(dir, kHdirCreate);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(records[0].name, "A.TXT");
+    EXPECT_STREQ(records[1].name, "B.TXT");
+    count = 2;
+    ASSERT_EQ(DosFindNext(dir, records, sizeof records, &count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(records[0].name, "C.TXT");
+    count = 2;
+    EXPECT_EQ(DosFindNext(dir, records, sizeof records, &count), kErrNoMoreFiles);
+    EXPECT_EQ(count, 0);
+    // The room of the buffer bounds the count.
+    HDir second = kHdirCreate;
+    count = 5;
+    ASSERT_EQ(DosFindFirst("*.TXT", &second, 0, records, sizeof records[0], &count, 0), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(second, dir);
+    EXPECT_EQ(DosFindClose(dir), 0);
+    EXPECT_EQ(DosFindClose(dir), kErrInvalidHandle);
+    EXPECT_EQ(DosFindNext(dir, records, sizeof records, &count), kErrInvalidHandle);
+    EXPECT_EQ(DosFindClose(second), 0);
+    count = 1;
+    HDir small = kHdirCreate;
+    EXPECT_EQ(DosFindFirst("*.TXT", &small, 0, records, 35, &count, 0), kErrBufferTooSmall);
+    // A failed search allocates nothing.
+    HDir none = kHdirCreate;
+    count = 1;
+    EXPECT_EQ(DosFindFirst("*.NO", &none, 0, records, sizeof records, &count, 0), kErrNoMoreFiles);
+    EXPECT_EQ(none, kHdirCreate);
+}
+
+TEST_F(FilesTest, MakeAndRemoveDirectories) {
+    EXPECT_EQ(DosMkDir("NewDir", 0), 0);
+    EXPECT_TRUE(Exists("NewDir"));
+    EXPECT_EQ(DosMkDir("NEWDIR", 0), kErrAccessDenied);
+    EXPECT_EQ(DosMkDir("nodir\\x", 0), kErrPathNotFound);
+    Write("NewDir/file.txt", "x");
+    EXPECT_EQ(DosRmDir("newdir", 0), kErrDirectoryNotEmpty);
+    EXPECT_EQ(DosDelete("newdir", 0), kErrAccessDenied);
+    EXPECT_EQ(DosRmDir("newdir\\file.txt", 0), kErrAccessDenied);
+    EXPECT_EQ(DosDelete("newdir\\file.txt", 0), 0);
+    EXPECT_EQ(DosDelete("newdir\\file.txt", 0), kErrFileNotFound);
+    EXPECT_EQ(DosDelete("nodir\\file.txt", 0), kErrPathNotFound);
+    ASSERT_EQ(DosChDir("NEWDIR", 0), 0);
+    EXPECT_EQ(DosRmDir("C:\\NEWDIR", 0), kErrCurrentDirectory);
+    ASSERT_EQ(DosChDir("\\", 0), 0);
+    EXPECT_EQ(DosRmDir("newdir", 0), 0);
+    EXPECT_FALSE(Exists("NewDir"));
+    EXPECT_EQ(DosRmDir("newdir", 0), kErrPathNotFound);
+    EXPECT_EQ(DosRmDir("C:\\", 0), kErrAccessDenied);
+}
+
+TEST_F(FilesTest, MoveRenamesWithinADrive) {
+    Write("old.txt", "content");
+    Write("taken.txt", "other");
+    EXPECT_EQ(DosMove("OLD.TXT", "TAKEN.TXT", 0), kErrAccessDenied);
+    EXPECT_EQ(DosMove("OLD.TXT", "D:\\OLD.TXT", 0), kErrNotSameDevice);
+    EXPECT_EQ(DosMove("MISSING.TXT", "X.TXT", 0), kErrFileNotFound);
+    EXPECT_EQ(DosMove("OLD.TXT", "nodir\\X.TXT", 0), kErrPathNotFound);
+    tmp.MakeDir("c/dir");
+    EXPECT_EQ(DosMove("OLD.TXT", "dir\\Moved.txt", 0), 0);
+    EXPECT_EQ(tmp.Read("c/dir/Moved.txt"), "content");
+    EXPECT_FALSE(Exists("old.txt"));
+    // A change of case renames the file itself.
+    EXPECT_EQ(DosMove("dir\\MOVED.TXT", "dir\\MOVED.TXT", 0), 0);
+    EXPECT_EQ(tmp.Read("c/dir/MOVED.TXT"), "content");
+    EXPECT_FALSE(tmp.Exists("c/dir/Moved.txt"));
+    // Directories move too.
+    EXPECT_EQ(DosMove("DIR", "FOLDER", 0), 0);
+    EXPECT_EQ(tmp.Read("c/FOLDER/MOVED.TXT"), "content");
+    EXPECT_EQ(Read("taken.txt"), "other");
+}
+
+TEST_F(FilesTest, FileInfoDatesAndCopiedTimes) {
+    Write("src.txt", "abc");
+    timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+    std::tm when{};
+    when.tm_year = 2003 - 1900;
+    when.tm_mon = 4;
+    when.tm_mday = 17;
+    when.tm_hour = 13;
+    when.tm_min = 45;
+    when.tm_sec = 31;
+    when.tm_isdst = -1;
+    times[1].tv_sec = std::mktime(&when);
+    times[1].tv_nsec = 123456789;
+    ASSERT_EQ(utimensat(AT_FDCWD, (c + "/src.txt").c_str(), times, 0), 0);
+    HFile source = Open("SRC.TXT", 0x01, 0x20);
+    FileStatus status{};
+    ASSERT_EQ(DosQFileInfo(source, 1, &status, sizeof status), 0);
+    EXPECT_EQ(status.writeDate, (23 << 9) | (5 << 5) | 17);
+    EXPECT_EQ(status.writeTime, (13 << 11) | (45 << 5) | 15);
+    EXPECT_EQ(status.size, 3u);
+    EXPECT_EQ(status.attr, 0);
+    EXPECT_EQ(DosQFileInfo(source, 2, &status, sizeof status), kErrInvalidParameter);
+    EXPECT_EQ(DosQFileInfo(source, 1, &status, 21), kErrBufferTooSmall);
+
+    HFile target = Open("DST.TXT", 0x12, 0x22);
+    ASSERT_EQ(DosSetFileInfo(target, 1, &status, sizeof status), 0);
+    struct stat host {};
+    ASSERT_EQ(stat((c + "/DST.TXT").c_str(), &host), 0);
+    EXPECT_EQ(host.st_mtime, times[1].tv_sec - 1) << "two-second resolution";
+    ASSERT_EQ(PlatCopyFileTimes(source, target), 0);
+    ASSERT_EQ(stat((c + "/DST.TXT").c_str(), &host), 0);
+    EXPECT_EQ(host.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(host.st_mtim.tv_nsec, 123456789);
+    FileStatus bad = status;
+    bad.writeDate = (23 << 9) | (13 << 5) | 1;  // month 13
+    EXPECT_EQ(DosSetFileInfo(target, 1, &bad, sizeof bad), kErrInvalidParameter);
+    EXPECT_EQ(PlatCopyFileTimes(source, 200), kErrInvalidHandle);
+    EXPECT_EQ(DosClose(source), 0);
+    EXPECT_EQ(DosClose(target), 0);
+}
+
+TEST_F(FilesTest, PackTimeClampsToTheRecordRange) {
+    const char* saved = std::getenv("TZ");
+    std::string savedValue = saved != nullptr ? saved : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct Case {
+        long long seconds;
+        std::uint16_t date, time;
+    };
+    const Case cases[] = {
+        {0, (0 << 9) | (1 << 5) | 1, 0},                                    // 1970: clamped
+        {-5000000000LL, (0 << 9) | (1 << 5) | 1, 0},                        // long before
+        {315532800, (0 << 9) | (1 << 5) | 1, 0},                            // 1980-01-01 00:00
+        {315532801, (0 << 9) | (1 << 5) | 1, 0},                            // odd second: down
+        {1000000000, (21 << 9) | (9 << 5) | 9, (1 << 11) | (46 << 5) | 20},  // 2001-09-09 01:46:40
+        {4354819199LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2107 end
+        {4354819200LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},  // 2108
+        {99999999999999LL, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+    };
+    for (const Case& test : cases) {
+        std::uint16_t date = 0, time = 0;
+        PlatPackTime(test.seconds, &date, &time);
+        EXPECT_EQ(date, test.date) << test.seconds;
+        EXPECT_EQ(time, test.time) << test.seconds;
+    }
+    if (saved != nullptr) {
+        setenv("TZ", savedValue.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST_F(FilesTest, OldFilesShowClampedDates) {
+    Write("old.txt", "x");
+    timespec times[2] = {{100, 0}, {100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (c + "/old.txt").c_str(), times, 0), 0);
+    FileFindBuf found = Find("OLD.TXT");
+    EXPECT_EQ(found.writeDate, (0 << 9) | (1 << 5) | 1);
+    EXPECT_EQ(found.writeTime, 0);
+}
+
+TEST_F(FilesTest, HugeFilesAreClampedInRecordsAndSeekable) {
+    std::string path = c + "/huge.bin";
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const long long size = 5LL << 30;
+    ASSERT_EQ(ftruncate(fd, size), 0) << "sparse file";
+    ASSERT_EQ(pwrite(fd, "tail", 4, size - 4), 4);
+    close(fd);
+    EXPECT_EQ(Find("HUGE.BIN").size, 0xFFFFFFFFu);
+    HFile file = Open("HUGE.BIN", 0x01, 0x40);
+    FileStatus status{};
+    ASSERT_EQ(DosQFileInfo(file, 1, &status, sizeof status), 0);
+    EXPECT_EQ(status.size, 0xFFFFFFFFu);
+    std::uint32_t position = 0;
+    ASSERT_EQ(DosChgFilePtr(file, -4, kSeekEnd, &position), 0);
+    EXPECT_EQ(position, 0xFFFFFFFFu);
+    char buffer[8] = {};
+    std::uint16_t done = 0;
+    ASSERT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(std::string(buffer, done), "tail");
+    // From the start the distance counts unsigned: 3 GiB is reachable.
+    ASSERT_EQ(DosChgFilePtr(file, static_cast<std::int32_t>(0xC0000000u), kSeekBegin, &position), 0);
+    EXPECT_EQ(position, 0xC0000000u);
+    EXPECT_EQ(DosClose(file), 0);
+}
+
+TEST_F(FilesTest, SymlinksAreFollowedAndRemovedAlone) {
+    tmp.MakeDir("c/target");
+    Write("target/inside.txt", "inside");
+    Write("file.txt", "file");
+    ASSERT_EQ(symlink((c + "/target").c_str(), (c + "/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/target").c_str(), (c + "/dirlink2").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/file.txt").c_str(), (c + "/filelink").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/nowhere").c_str(), (c + "/dangling").c_str()), 0);
+    EXPECT_EQ(Find("DIRLINK").attr, kAttrDirectory);
+    EXPECT_EQ(List("C:\\DIRLINK\\*.*", kAttrDirectory),
+              (std::vector<std::string>{".", "..", "INSIDE.TXT"}));
+    HFile file = Open("DIRLINK\\INSIDE.TXT", 0x01, 0x20);
+    char buffer[16] = {};
+    std::uint16_t done = 0;
+    ASSERT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(std::string(buffer, done), "inside");
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_EQ(Find("FILELINK").size, 4u);
+
+    // A dangling link is an empty file that cannot be written through.
+    FileFindBuf dangling = Find("DANGLING");
+    EXPECT_EQ(dangling.size, 0u);
+    EXPECT_EQ(dangling.attr, 0);
+    file = Open("DANGLING", 0x01, 0x20);
+    ASSERT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(done, 0);
+    FileStatus status{};
+    EXPECT_EQ(DosQFileInfo(file, 1, &status, sizeof status), 0);
+    EXPECT_EQ(status.size, 0u);
+    EXPECT_EQ(DosClose(file), 0);
+    Open("DANGLING", 0x12, 0x22, kErrAccessDenied);
+    EXPECT_FALSE(Exists("nowhere")) << "nothing was created through the link";
+
+    // Removing a link removes the link only.
+    EXPECT_EQ(DosRmDir("DIRLINK", 0), 0);
+    EXPECT_EQ(DosDelete("DIRLINK2", 0), 0);
+    EXPECT_EQ(DosDelete("FILELINK", 0), 0);
+    EXPECT_EQ(DosDelete("DANGLING", 0), 0);
+    EXPECT_FALSE(Exists("dirlink"));
+    EXPECT_FALSE(Exists("dirlink2"));
+    EXPECT_FALSE(Exists("filelink"));
+    EXPECT_FALSE(Exists("dangling"));
+    EXPECT_EQ(tmp.Read("c/target/inside.txt"), "inside");
+    EXPECT_EQ(Read("file.txt"), "file");
+}
+
+TEST_F(FilesTest, SearchPathFindsFilesAlongAList) {
+    tmp.MakeDir("c/bin");
+    tmp.MakeDir("d/tools");
+    Write("bin/tool.exe", "");
+    tmp.Write("d/tools/other.exe", "");
+    Write("here.exe", "");
+    char result[80];
+    EXPECT_EQ(DosSearchPath(0, "C:\\NOPE;C:\\BIN;D:\\TOOLS", "other.exe", result, sizeof result), 0);
+    EXPECT_STREQ(result, "D:\\TOOLS\\OTHER.EXE");
+    EXPECT_EQ(DosSearchPath(0, "C:\\BIN\\;D:\\TOOLS", "tool.exe", result, sizeof result), 0);
+    EXPECT_STREQ(result, "C:\\BIN\\TOOL.EXE");
+    EXPECT_EQ(DosSearchPath(0, "C:\\BIN", "here.exe", result, sizeof result), kErrFileNotFound);
+    EXPECT_EQ(DosSearchPath(1, "C:\\BIN", "here.exe", result, sizeof result), 0);
+    EXPECT_STREQ(result, "C:\\HERE.EXE");
+    EXPECT_EQ(DosSearchPath(0, "C:\\BIN", "tool.exe", result, 10), kErrBufferTooSmall);
+    setenv("ZK_TEST_SEARCH", "C:\\BIN;D:\\TOOLS", 1);
+    EXPECT_EQ(DosSearchPath(2, "ZK_TEST_SEARCH", "other.exe", result, sizeof result), 0);
+    EXPECT_STREQ(result, "D:\\TOOLS\\OTHER.EXE");
+    unsetenv("ZK_TEST_SEARCH");
+    EXPECT_EQ(DosSearchPath(2, "ZK_TEST_SEARCH", "other.exe", result, sizeof result),
+              kErrEnvVarNotFound);
+}
+
+TEST_F(FilesTest, BufferedStreams) {
+    Result error = 1;
+    std::FILE* out = PlatFOpen("C:\\Out.Txt", "wb", &error);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(error, 0);
+    std::fputs("line\r\n", out);
+    // A second writer is kept out while the first holds the file.
+    EXPECT_EQ(PlatFOpen("OUT.TXT", "w", &error), nullptr);
+    EXPECT_EQ(error, kErrSharingViolation);
+    std::fclose(out);
+    EXPECT_EQ(Read("Out.Txt"), "line\r\n");
+    std::FILE* in = PlatFOpen("out.txt", "rb", &error);
+    ASSERT_NE(in, nullptr);
+    char buffer[16] = {};
+    EXPECT_NE(std::fgets(buffer, sizeof buffer, in), nullptr);
+    EXPECT_STREQ(buffer, "line\r\n");
+    std::fclose(in);
+    std::FILE* append = PlatFOpen("out.txt", "a", &error);
+    ASSERT_NE(append, nullptr);
+    std::fputs("more", append);
+    std::fclose(append);
+    EXPECT_EQ(Read("Out.Txt"), "line\r\nmore");
+    EXPECT_EQ(PlatFOpen("missing.txt", "r", &error), nullptr);
+    EXPECT_EQ(error, kErrFileNotFound);
+    EXPECT_EQ(PlatFOpen("nodir\\x.txt", "w", &error), nullptr);
+    EXPECT_EQ(error, kErrPathNotFound);
+    EXPECT_EQ(PlatFOpen("out.txt", "q", &error), nullptr);
+    EXPECT_EQ(error, kErrInvalidParameter);
+    ASSERT_EQ(chmod((c + "/Out.Txt").c_str(), 0444), 0);
+    EXPECT_EQ(PlatFOpen("out.txt", "r+", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+}
+
+TEST_F(FilesTest, StandardHandlesStayOpen) {
+    std::uint16_t done = 0;
+    EXPECT_EQ(DosWrite(2, "", 0, &done), 0);
+    EXPECT_EQ(DosClose(1), 0);
+    EXPECT_EQ(DosWrite(1, "", 0, &done), 0);
+    EXPECT_EQ(DosRead(1, nullptr, 0, &done), kErrAccessDenied);
+}
+
+TEST_F(FilesTest, TooManyOpenFiles) {
+    Write("many.txt", "");
+    std::vector<HFile> handles;
+    Result rc = 0;
+    while (handles.size() < 400) {
+        HFile handle = 0;
+        std::uint16_t action = 0;
+        rc = DosOpen("MANY.TXT", &handle, &action, 0, 0, 0x01, 0x40, 0);
+        if (rc != 0) break;
+        handles.push_back(handle);
+    }
+    EXPECT_EQ(rc, kErrTooManyOpenFiles);
+    EXPECT_GE(handles.size(), 200u);
+    for (HFile handle : handles) EXPECT_EQ(DosClose(handle), 0);
+}
+
+}  // namespace
+}  // namespace zk
