@@ -1,0 +1,292 @@
+// The directory settings: backup options and directory, restore, temporary and macro
+// directories, and the check that every typed directory goes through.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/console.h"
+#include "setup/menu.h"
+#include "setup/pages.h"
+#include "setup/settings.h"
+#include "setup/setup.h"
+#include "toolkit/toolkit.h"
+
+namespace zk {
+
+namespace {
+
+const char kDirectoryFooter[] = " PgUp PgDn Esc ";
+const char kBackupFooter[] = " \x18 \x19 PgUp PgDn Esc ";
+const char kEnsureFooter[] = " \x1B \x1A Esc ";
+constexpr std::uint16_t kFieldColumn = 32;
+constexpr std::uint16_t kFieldWidth = 40;
+
+enum DefaultKind : std::uint16_t { kDefaultZ, kDefaultBak, kDefaultMac };
+
+struct DirectoryPage {
+    const char* title;
+    std::uint16_t bottom;
+    std::uint16_t fieldRow;
+    std::uint16_t checkRow;
+    FixedKey key;
+    DefaultKind fallback;
+    LineList lines;
+};
+
+// The directory offered when a line is absent or empty, built from the Z directory.
+std::string DefaultDirectory(DefaultKind kind) {
+    std::string directory = Setup().zDirectory;
+    if (kind == kDefaultBak) return directory + "\\BAK";
+    if (kind == kDefaultMac) return directory + "\\MAC";
+    // Z naming a drive's root ("C:\") leaves "C:", which is that drive's current directory.
+    if (directory.size() == 2 && directory[1] == ':') directory += '\\';
+    return directory;
+}
+
+void DrawDirectoryPage(const DirectoryPage& page) {
+    DrawWindow(2, 30, page.bottom, 74, SetupAttrs.slot[5], page.lines, page.title, 0,
+               kDirectoryFooter);
+}
+
+void StoreDirectory(FixedKey key, const char* directory) {
+    if (key != kFixedBak) {
+        SettingsSetValue(key, directory);
+        return;
+    }
+    // The backup line keeps its key as it was read; only the value is replaced.
+    const char* line = SettingsLine(kFixedBak);
+    const char* equals = std::strchr(line, '=');
+    std::string text = equals ? std::string(line, static_cast<std::size_t>(equals - line + 1))
+                              : std::string("BAK=");
+    text += directory;
+    SettingsSetLine(kFixedBak, text.c_str());
+}
+
+KeyCode RunDirectoryPage(const DirectoryPage& page) {
+    static const KeyCode exitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp};
+    const char* value = SettingsValue(page.key);
+    std::string initial = value && *value ? std::string(value) : DefaultDirectory(page.fallback);
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", initial.c_str());
+    DrawDirectoryPage(page);
+    ScrFillAttr(&SetupAttrs.slot[8], kFieldWidth, page.fieldRow, kFieldColumn, 0);
+    EditLine(page.fieldRow, kFieldColumn, kFieldWidth, exitKeys, 3, nullptr);
+    if (LastKey == kKeyEsc) return kKeyEsc;
+
+    const KeyCode key = LastKey;
+    const std::string typed = EditBuffer;
+    int result = DirectoryEnsure(typed.c_str(), page.checkRow, kFieldColumn, EditBuffer);
+    if (result == 0) {
+        StoreDirectory(page.key, typed.c_str());
+    } else if (EditBuffer[0] != '\0') {
+        DrawDirectoryPage(page);
+        ShowDirectoryError(page.checkRow, kFieldColumn);
+    }
+    // The sequence moves on with the key that ended the edit, even when the value was refused.
+    LastKey = key;
+    return key;
+}
+
+const char* const kBackupDirectoryLines[] = {
+    " ",
+    "You have chosen to keep backup files in",
+    "a special backup directory.",
+    " ",
+    "Specify the backup directory name:",
+    "",
+};
+const char* const kRestoreDirectoryLines[] = {
+    " ",
+    "The restore directory is where Zk keeps",
+    "the file Z.RES.  This file is used for",
+    "recovering from an abnormal exit and for",
+    "continuing a previous editing session.",
+    " ",
+    "Specify a restore directory:",
+    " ",
+    " ",
+    "If you enter '.' as the restore directory,",
+    "the Z.RES file for each session is saved",
+    "in the current directory.  This creates a",
+    "unique restore file for each working",
+    "directory.",
+    "",
+};
+const char* const kTempDirectoryLines[] = {
+    " ",
+    "Zk creates temporary files which are",
+    "kept in a special directory.  These files",
+    "are normally deleted when you end a",
+    "session.",
+    " ",
+    "Specify a temp directory name:",
+    " ",
+    " ",
+    "WARNING: If you specify a RAM disk as the",
+    "temporary directory Zk may not be able to",
+    "auto-restore a session aborted by system",
+    "failure.",
+    "",
+};
+const char* const kMacroDirectoryLines[] = {
+    " ",
+    "Macro files and macro sets are kept",
+    "in the macro directory.",
+    " ",
+    "Specify the macro directory name:",
+    "",
+};
+const char* const kBackupFilesLines[] = {
+    " ",
+    "The backup options are:",
+    " ",
+    " A  make backups in same directory as the",
+    "    file being edited",
+    " ",
+    " B  make backups in a special backup",
+    "    directory",
+    " ",
+    " C  do not make backup files.",
+    " ",
+    "",
+};
+
+}  // namespace
+
+int DirectoryCheck(const char* path) {
+    if (std::strcmp(path, ".") == 0) return 0;
+    if (path[0] != '\0' && path[1] == ':') {
+        int letter = std::toupper(static_cast<unsigned char>(path[0]));
+        auto drive = static_cast<std::uint16_t>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 1
+                                                                               : 0xFF);
+        char current[260];
+        std::uint16_t length = sizeof current;
+        if (Result r = DosQCurDir(drive, current, &length)) return r;
+        if (std::strlen(path) == 3) return 0;
+    }
+    HDir dir = kHdirCreate;
+    FileFindBuf found{};
+    std::uint16_t count = 1;
+    Result r = DosFindFirst(path, &dir, kAttrDirectory, &found, sizeof found, &count, 0);
+    if (r != 0) return 1;
+    DosFindClose(dir);
+    return count == 1 && (found.attr & kAttrDirectory) ? 0 : 1;
+}
+
+int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char* message) {
+    message[0] = '\0';
+    int check = DirectoryCheck(path);
+    if (check == 0) return 0;
+    static const char* const lines[] = {"The directory ", " ", "was not found.  Create? ", ""};
+    DrawWindow(row, col, static_cast<std::uint16_t>(row + 4), static_cast<std::uint16_t>(col + 45),
+               SetupAttrs.slot[5], lines, nullptr, 0, kEnsureFooter);
+    ScrWriteChars(path, static_cast<std::uint16_t>(std::strlen(path)),
+                  static_cast<std::uint16_t>(row + 2), static_cast<std::uint16_t>(col + 2), 0);
+    ScrShow();
+    int result;
+    if (check == kErrInvalidDrive || check == 26) {
+        std::strcpy(message, "Invalid Drive.");
+        result = -1;
+    } else {
+        std::uint16_t choice = ChooseTwo(static_cast<std::uint16_t>(row + 3),
+                                         static_cast<std::uint16_t>(col + 23), "Yes", "No", 0);
+        if (choice != 0 || LastKey == kKeyEsc) {
+            result = -1;
+        } else if (Result r = DosMkDir(path, 0)) {
+            std::strcpy(message, "Unable to create directory.");
+            result = r;
+        } else {
+            result = 0;
+        }
+    }
+    DrawTitleBar();
+    DrawMainMenu(0);
+    return result;
+}
+
+void ShowDirectoryError(std::uint16_t row, std::uint16_t col) {
+    char top[43], middle[43], bottom[43];
+    std::memset(top, '\xC4', 42);
+    std::memset(middle, ' ', 42);
+    std::memset(bottom, '\xC4', 42);
+    top[0] = '\xDA';
+    top[41] = '\xBF';
+    middle[0] = middle[41] = '\xB3';
+    bottom[0] = '\xC0';
+    bottom[41] = '\xD9';
+    ScrWriteCharsAttr(top, 42, row, col, &SetupAttrs.slot[7], 0);
+    ScrWriteCharsAttr(middle, 42, static_cast<std::uint16_t>(row + 1), col, &SetupAttrs.slot[7], 0);
+    ScrWriteCharsAttr(bottom, 42, static_cast<std::uint16_t>(row + 2), col, &SetupAttrs.slot[7], 0);
+    std::size_t length = std::strlen(EditBuffer);
+    if (length > 39) length = 39;
+    ScrWriteCharsAttr(EditBuffer, static_cast<std::uint16_t>(length),
+                      static_cast<std::uint16_t>(row + 1), static_cast<std::uint16_t>(col + 2),
+                      &SetupAttrs.slot[5], 0);
+    ScrShow();
+    Beep();
+    DosSleep(Setup().errorPauseMs);
+}
+
+KeyCode PageBackupDirectory() {
+    const char* value = SettingsValue(kFixedBak);
+    // Only a special backup directory (option B) has a page; otherwise the sequence passes on
+    // in the direction in which it was moving.
+    if (!value || !*value) return LastKey;
+    return RunDirectoryPage({" backup directory ", 19, 8, 8, kFixedBak, kDefaultBak,
+                             kBackupDirectoryLines});
+}
+
+KeyCode PageRestoreDirectory() {
+    return RunDirectoryPage({" auto-restore directory ", 19, 10, 11, kFixedRes, kDefaultZ,
+                             kRestoreDirectoryLines});
+}
+
+KeyCode PageTempDirectory() {
+    return RunDirectoryPage({" temporary directory ", 19, 10, 11, kFixedTemp, kDefaultZ,
+                             kTempDirectoryLines});
+}
+
+KeyCode PageMacroDirectory() {
+    return RunDirectoryPage({" macro directory ", 20, 8, 9, kFixedMac, kDefaultMac,
+                             kMacroDirectoryLines});
+}
+
+KeyCode PageBackupFiles() {
+    enum { kSameDirectory, kSpecialDirectory, kNoBackups };
+    const char* value = SettingsValue(kFixedBak);
+    int option = !value ? kSameDirectory : (*value ? kSpecialDirectory : kNoBackups);
+    for (;;) {
+        DrawWindow(2, 30, 19, 74, SetupAttrs.slot[5], kBackupFilesLines, " backup files ", 0,
+                   kBackupFooter);
+        auto row = static_cast<std::uint16_t>(6 + 3 * option);
+        ScrFillAttr(&SetupAttrs.slot[8], 3, row, kFieldColumn, 0);
+        VioSetCurPos(row, kFieldColumn + 1, 0);
+        ScrShow();
+        ScrFillAttr(&SetupAttrs.slot[5], 3, row, kFieldColumn, 0);
+        KeyCode key = KeyGet(kIoWait);
+        if (key == kKeyUp) {
+            option = (option + 2) % 3;
+        } else if (key == kKeyDown) {
+            option = (option + 1) % 3;
+        } else if (key == kKeyEsc) {
+            return key;
+        } else if (key == kKeyPgUp || key == kKeyPgDn) {
+            if (option == kSameDirectory) {
+                SettingsSetLine(kFixedBak, "");
+            } else if (option == kNoBackups) {
+                SettingsSetLine(kFixedBak, "BAK=");
+            } else {
+                if (!value || !*value) {
+                    SettingsSetValue(kFixedBak, DefaultDirectory(kDefaultBak).c_str());
+                }
+                // Usually there already; a failure shows on the backup directory page.
+                const char* directory = SettingsValue(kFixedBak);
+                if (directory && *directory) DosMkDir(directory, 0);
+            }
+            return key;
+        }
+    }
+}
+
+}  // namespace zk

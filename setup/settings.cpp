@@ -1,0 +1,464 @@
+// Z.ENV: locating it through Z, reading it line by line into Settings, creating a new one
+// when the Z directory has none, writing it back in the fixed order, and the TOG= fields.
+#include "setup/settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "setup/setup.h"
+#include "toolkit/toolkit.h"
+
+namespace zk {
+
+const FixedKeyInfo kFixedKeys[kFixedCount] = {
+    {"COLORS=", 79}, {"TOG=", 127}, {"SKIP=", 79},  {"TAB=", 79},  {"BEEP=", kSettingsLineMax},
+    {"KBD=", 15},    {"QPATH=", 79}, {"BAK=", 79},  {"MACS=", 15}, {"MAC=", 79},
+    {"RES=", 79},    {"TEMP=", 79},
+};
+
+const ListKindInfo kListKinds[kListCount] = {
+    {"COMP.", 38, 50, 49},
+    {"TAB.", 37, 80, 79},
+    {"PATH.", 23, 254, kSettingsLineMax},
+    {"QREF.", 201, 0, kSettingsLineMax},
+};
+
+namespace {
+
+constexpr std::uint16_t kTogLimit = 127;
+constexpr std::uint16_t kCopyBufferSize = 8192;
+constexpr const char* kSettingsName = "Z.ENV";
+// The new contents are written here first and put in place only when complete.
+constexpr const char* kSettingsTempName = "Z$ENV.TMP";
+// Where the old file waits while the new one is moved in, when the move cannot replace it.
+constexpr const char* kSettingsAsideName = "Z$ENV.OLD";
+
+// The load default of each TOG= field: '1' or '0' fill an empty field, 'E' empties the field
+// at every load, 'K' keeps it as it is.
+constexpr char kTogDefaults[kTogFields + 1] = "100KKK11K10KK11E0EEEEK0K0111E00EEKKK";
+static_assert(sizeof kTogDefaults == kTogFields + 1, "one default per TOG= field");
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix) {
+        char a = *text, b = *prefix;
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+Settings& TheSettings() { return Setup().settings; }
+
+std::string JoinPath(const char* directory, const char* name) {
+    return std::string(directory) + "\\" + name;
+}
+
+// ---- TOG= -----------------------------------------------------------------------------------
+
+// The start of field n within the TOG= line, or null when the line has fewer than n commas.
+char* TogField(std::uint16_t n) {
+    char* line = TheSettings().line[kFixedTog];
+    if (std::strlen(line) < 4) return nullptr;
+    char* p = line + 4;
+    for (std::uint16_t commas = 0; commas < n; ++commas) {
+        p = std::strchr(p, ',');
+        if (!p) return nullptr;
+        ++p;
+    }
+    return p;
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+void SettingsClear() {
+    Settings& settings = TheSettings();
+    for (auto& line : settings.line) line[0] = '\0';
+    for (auto& list : settings.lists) ListFree(list);
+}
+
+// Files one line of Z.ENV: a fixed key, a list line, or nothing (dropped).
+void SettingsTakeLine(const char* line) {
+    Settings& settings = TheSettings();
+    std::size_t length = std::strlen(line);
+    for (std::uint16_t k = 0; k < kFixedCount; ++k) {
+        if (!StartsWithNoCase(line, kFixedKeys[k].key)) continue;
+        // A line too long for its key's storage is dropped rather than cut: a cut directory
+        // or map name would name something else.
+        if (k == kFixedTog || length <= kFixedKeys[k].limit) {
+            std::memcpy(settings.line[k], line, length + 1);
+        }
+        return;
+    }
+    for (std::uint16_t kind = 0; kind < kListCount; ++kind) {
+        const ListKindInfo& info = kListKinds[kind];
+        if (!StartsWithNoCase(line, info.prefix)) continue;
+        StringList& list = settings.lists[kind];
+        if (std::strchr(line, '=') && ListCount(list) < info.most && length <= info.limit) {
+            auto capacity = static_cast<std::uint16_t>(info.capacity ? info.capacity : length + 2);
+            ListInsert(list, line, capacity);  // out of memory: the line is lost
+        }
+        return;
+    }
+}
+
+// Asks whether to create Z.ENV in the Z directory and copies it, and ZK.HLP, from the
+// directory the user types. On success loadPath names the file to read.
+bool CreationDialogue(std::string& loadPath) {
+    SetupState& state = Setup();
+    ChoiceOnScreen(1);
+    const std::uint8_t blank[2] = {' ', 0x07};
+    ScrScrollUp(0, 0, 24, 79, 0xFFFF, blank, 0);
+    static const char* const lines[] = {
+        "The directory specified in your SET Z= statement does not contain a Z.ENV",
+        "file.",
+        " ",
+        "Proceed to create a new Z.ENV file?",
+        "",
+    };
+    DrawWindow(0, 0, 6, 79, SetupAttrs.slot[0], lines, " setup.exe ", 0, nullptr);
+    std::uint16_t answer = ChooseTwo(4, 36, "Yes", "No", 0);
+    ChoiceOnScreen(0);
+    if (answer != 0) return false;
+
+    static const char kPrompt[] = "Enter the pathname of the directory Zk was installed in:";
+    ScrWriteChars(kPrompt, sizeof kPrompt - 1, 4, 2, 0);
+    ScrFillAttr(&SetupAttrs.slot[11], 60, 5, 2, 0);
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", "C:\\Z");
+    static const KeyCode exitKeys[] = {kKeyEnter, kKeyEsc};
+    EditLine(5, 2, 60, exitKeys, 2, nullptr);
+    if (LastKey != kKeyEnter) return false;
+
+    const std::string typed = EditBuffer;
+    const std::string source = typed + "\\" + kSettingsName;
+    const std::string target = JoinPath(state.zDirectory, kSettingsName);
+    if (CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr) != 0) {
+        // The Z directory had no Z.ENV before: a half-made copy must not be loaded next time.
+        DosDelete(target.c_str(), 0);
+        return false;
+    }
+    const std::string helpSource = typed + "\\ZK.HLP";
+    const std::string helpTarget = JoinPath(state.zDirectory, "ZK.HLP");
+    if (helpSource.size() >= sizeof state.copySource ||
+        helpTarget.size() >= sizeof state.copyTarget) {
+        return false;
+    }
+    std::memcpy(state.copySource, helpSource.c_str(), helpSource.size() + 1);
+    std::memcpy(state.copyTarget, helpTarget.c_str(), helpTarget.size() + 1);
+    if (CopyFile(state.copyTarget, state.copySource, nullptr, kCopyBufferSize, 1, nullptr) != 0) {
+        return false;
+    }
+    state.created = true;
+    loadPath = source;
+    return true;
+}
+
+std::string ReplaceFileName(const char* path, const std::string& name) {
+    std::string result = path;
+    std::size_t slash = result.rfind('\\');
+    result.erase(slash == std::string::npos ? 0 : slash + 1);
+    return result + name;
+}
+
+// After a creation: the current keyboard map's help and map files follow Z.ENV and ZK.HLP.
+void CopyKeyboardMap() {
+    SetupState& state = Setup();
+    const char* map = SettingsValue(kFixedKbd);
+    // The value is a base name; anything that names another place is not followed.
+    if (!map || !*map || std::strpbrk(map, "\\/:")) return;
+    std::string source = ReplaceFileName(state.copySource, std::string(map) + ".HLP");
+    std::string target = ReplaceFileName(state.copyTarget, std::string(map) + ".HLP");
+    if (CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr) != 0) {
+        return;
+    }
+    source.replace(source.rfind('.'), std::string::npos, ".KBD");
+    target.replace(target.rfind('.'), std::string::npos, ".KBD");
+    CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr);
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+Result WriteAll(HFile file) {
+    const Settings& settings = TheSettings();
+    for (const auto& line : settings.line) {
+        if (line[0] == '\0') continue;
+        if (Result r = SettingsWriteLine(file, line)) return r;
+    }
+    for (const auto& list : settings.lists) {
+        for (const StringListEntry* entry = list.first; entry; entry = entry->next) {
+            if (Result r = SettingsWriteLine(file, entry->text)) return r;
+        }
+    }
+    return 0;
+}
+
+bool Exists(const std::string& path, std::uint16_t* attr = nullptr) {
+    std::uint16_t mode = 0;
+    if (DosQFileMode(path.c_str(), &mode, 0) != 0) return false;
+    if (attr) *attr = mode;
+    return true;
+}
+
+// Puts the complete temporary file in place of Z.ENV. At every moment either Z.ENV or the
+// aside copy holds the old contents, and a failure puts the old file back.
+bool ReplaceSettingsFile(const std::string& temp, const std::string& target,
+                         const std::string& aside) {
+    if (DosMove(temp.c_str(), target.c_str(), 0) == 0) return true;
+    if (!Exists(target)) return false;
+    DosDelete(aside.c_str(), 0);
+    if (DosMove(target.c_str(), aside.c_str(), 0) != 0) return false;
+    if (DosMove(temp.c_str(), target.c_str(), 0) != 0) {
+        DosMove(aside.c_str(), target.c_str(), 0);
+        return false;
+    }
+    DosDelete(aside.c_str(), 0);
+    return true;
+}
+
+}  // namespace
+
+// ---- Fixed lines and lists --------------------------------------------------------------------
+
+const char* SettingsLine(FixedKey key) { return TheSettings().line[key]; }
+
+const char* SettingsValue(FixedKey key) {
+    const char* line = TheSettings().line[key];
+    if (!*line) return nullptr;
+    const char* equals = std::strchr(line, '=');
+    return equals ? equals + 1 : line + std::strlen(line);
+}
+
+std::uint16_t SettingsSetLine(FixedKey key, const char* line) {
+    std::size_t length = std::strlen(line);
+    if (length > kFixedKeys[key].limit) return 1;
+    std::memcpy(TheSettings().line[key], line, length + 1);
+    return 0;
+}
+
+std::uint16_t SettingsSetValue(FixedKey key, const char* value) {
+    std::string line = kFixedKeys[key].key;
+    line += value;
+    return SettingsSetLine(key, line.c_str());
+}
+
+StringList& SettingsList(ListKind kind) { return TheSettings().lists[kind]; }
+
+// ---- The file -----------------------------------------------------------------------------------
+
+std::uint16_t SettingsLocate(char* directory, std::uint16_t size) {
+    char value[100];
+    directory[0] = '\0';
+    if (GetEnvValue("Z", value, sizeof value, 1) != 0 || value[0] == '\0') return 1;
+    std::size_t length = std::strlen(value);
+    if (value[length - 1] == '\\') value[--length] = '\0';
+    if (length >= size) return 1;
+    std::memcpy(directory, value, length + 1);
+    return 0;
+}
+
+int SettingsReadLine(HFile file, char* line) {
+    constexpr std::uint16_t kChunk = kSettingsLineBuffer - 1;
+    std::uint16_t got = 0;
+    if (DosRead(file, line, kChunk, &got) != 0) return kReadError;
+    if (got == 0) return kReadEnd;
+    auto* end = static_cast<char*>(std::memchr(line, '\n', got));
+    std::uint16_t consumed;
+    std::uint16_t content;
+    if (end) {
+        consumed = static_cast<std::uint16_t>(end - line + 1);
+        content = static_cast<std::uint16_t>(consumed - 1);
+    } else if (got < kChunk) {
+        consumed = got;  // the last line of a file without a line end
+        content = got;
+    } else {
+        // No line end within 255 bytes: the line is over-long. Pass over it up to its LF.
+        line[0] = '\0';
+        for (;;) {
+            char scratch[kChunk];
+            if (DosRead(file, scratch, kChunk, &got) != 0) return kReadError;
+            if (got == 0) return kReadTooLong;
+            auto* lf = static_cast<char*>(std::memchr(scratch, '\n', got));
+            if (lf) {
+                auto back = static_cast<std::int32_t>(got - (lf - scratch + 1));
+                std::uint32_t position = 0;
+                if (DosChgFilePtr(file, -back, kSeekCurrent, &position) != 0) return kReadError;
+                return kReadTooLong;
+            }
+        }
+    }
+    if (content > 0 && line[content - 1] == '\r') --content;
+    line[content] = '\0';
+    // The text ends at the first CR; a line ended by LF alone reads like one ended by CR LF.
+    if (char* cr = static_cast<char*>(std::memchr(line, '\r', content))) *cr = '\0';
+    if (consumed < got) {
+        std::uint32_t position = 0;
+        if (DosChgFilePtr(file, -static_cast<std::int32_t>(got - consumed), kSeekCurrent,
+                          &position) != 0) {
+            return kReadError;
+        }
+    }
+    if (content > kSettingsLineMax) {
+        line[0] = '\0';
+        return kReadTooLong;
+    }
+    return kReadLine;
+}
+
+Result SettingsWriteLine(HFile file, const char* text) {
+    std::size_t length = std::strlen(text);
+    char buffer[kSettingsLineBuffer + 2];
+    if (length > kSettingsLineBuffer - 1) length = kSettingsLineBuffer - 1;
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\r';
+    buffer[length + 1] = '\n';
+    auto count = static_cast<std::uint16_t>(length + 2);
+    std::uint16_t written = 0;
+    if (Result r = DosWrite(file, buffer, count, &written)) return r;
+    return written == count ? 0 : kErrWriteFault;
+}
+
+std::uint16_t SettingsLoad() {
+    SetupState& state = Setup();
+    state.created = false;
+    SettingsClear();
+    if (SettingsLocate(state.zDirectory, sizeof state.zDirectory) != 0) return 1;
+
+    std::string path = JoinPath(state.zDirectory, kSettingsName);
+    HFile file = 0;
+    std::uint16_t action = 0;
+    Result r = DosOpen(path.c_str(), &file, &action, 0, 0, kOpenExistOpen,
+                       kAccessReadOnly | kShareDenyWrite, 0);
+    if (r == kErrFileNotFound) {
+        // Only a directory that truly has no Z.ENV is offered a new one; a file that exists
+        // but cannot be opened is reported, never replaced.
+        if (!CreationDialogue(path)) return 1;
+        r = DosOpen(path.c_str(), &file, &action, 0, 0, kOpenExistOpen,
+                    kAccessReadOnly | kShareDenyWrite, 0);
+    }
+    if (r != 0) return 1;
+
+    ShowWorking(1);
+    char line[kSettingsLineBuffer];
+    int got;
+    while ((got = SettingsReadLine(file, line)) != kReadEnd) {
+        if (got == kReadError) {
+            // Settings read only in part would lose the rest at the next save.
+            DosClose(file);
+            SettingsClear();
+            ShowWorking(0);
+            return 1;
+        }
+        if (got == kReadLine) SettingsTakeLine(line);
+    }
+    DosClose(file);
+    if (state.created) CopyKeyboardMap();
+    TogNormalise();
+    ShowWorking(0);
+    return 0;
+}
+
+std::uint16_t SettingsSave() {
+    SetupState& state = Setup();
+    char directory[100];
+    SettingsLocate(directory, sizeof directory);
+    const std::string target = JoinPath(directory, kSettingsName);
+    const std::string temp = JoinPath(directory, kSettingsTempName);
+    const std::string aside = JoinPath(directory, kSettingsAsideName);
+
+    // A read-only Z.ENV is not replaced, as creating it anew would have failed.
+    std::uint16_t attr = 0;
+    if (Exists(target, &attr) && (attr & kAttrReadOnly)) return 0;
+
+    HFile file = 0;
+    std::uint16_t action = 0;
+    if (DosOpen(temp.c_str(), &file, &action, 0, 0, kOpenNewCreate | kOpenExistReplace,
+                kAccessReadWrite | kShareDenyWrite, 0) != 0) {
+        return 0;
+    }
+    ShowWorking(1);
+    bool complete = WriteAll(file) == 0;
+    if (DosClose(file) != 0) complete = false;
+    if (complete) complete = ReplaceSettingsFile(temp, target, aside);
+    if (complete) ++state.SaveCount;
+    else DosDelete(temp.c_str(), 0);
+    ShowWorking(0);
+    return 0;
+}
+
+// ---- TOG= -------------------------------------------------------------------------------------
+
+const char* TogGetText(std::uint16_t field) {
+    static char text[kSettingsLineBuffer];
+    if (field >= kTogFields) return nullptr;
+    const char* start = TogField(field);
+    if (!start) return nullptr;
+    std::size_t length = std::strcspn(start, ",");
+    if (length == 0) return nullptr;
+    std::memcpy(text, start, length);
+    text[length] = '\0';
+    return text;
+}
+
+int TogGetFlag(std::uint16_t field) {
+    if (field >= kTogFields) return 0;
+    const char* text = TogGetText(field);
+    if (!text) return -1;
+    return text[0] == '0' ? 0 : 1;
+}
+
+std::uint16_t TogSetText(std::uint16_t field, const char* text) {
+    if (field >= kTogFields || std::strchr(text, ',')) return 1;
+    char* line = TheSettings().line[kFixedTog];
+    if (std::strlen(line) < 4) std::strcpy(line, "TOG=");
+    std::string value = line + 4;
+    std::size_t commas = 0;
+    for (char c : value) commas += c == ',';
+    // A line that lacks fields gets them, so that field numbers keep their places.
+    if (commas < kTogFields) value.append(kTogFields - commas, ',');
+    std::size_t start = 0;
+    for (std::uint16_t n = 0; n < field; ++n) start = value.find(',', start) + 1;
+    std::size_t end = value.find(',', start);
+    std::string result = std::string(line, 4) + value.substr(0, start) + text + value.substr(end);
+    if (result.size() > kTogLimit) return 1;
+    std::memcpy(line, result.c_str(), result.size() + 1);
+    return 0;
+}
+
+std::uint16_t TogSetFlag(std::uint16_t field, std::uint16_t flag) {
+    return TogSetText(field, flag ? "1" : "0");
+}
+
+void TogNormalise() {
+    char* line = TheSettings().line[kFixedTog];
+    if (std::strlen(line) < 4) std::strcpy(line, "TOG=");
+    const std::string prefix(line, 4);
+    std::string fields[kTogFields];
+    const char* p = line + 4;
+    for (std::uint16_t n = 0; n < kTogFields && *p; ++n) {
+        std::size_t length = std::strcspn(p, ",");
+        fields[n].assign(p, length);
+        p += length;
+        if (*p == ',') ++p;
+    }
+    auto build = [&]() {
+        std::string result = prefix;
+        for (std::uint16_t n = 0; n < kTogFields; ++n) {
+            char rule = kTogDefaults[n];
+            if (rule == 'E') fields[n].clear();
+            else if (rule != 'K' && fields[n].empty()) fields[n] = rule;
+            result += fields[n];
+            result += ',';
+        }
+        return result;
+    };
+    std::string result = build();
+    if (result.size() > kTogLimit) {
+        // Fields too long to be held in the line: the line reads as absent.
+        for (auto& field : fields) field.clear();
+        result = build();
+    }
+    std::memcpy(line, result.c_str(), result.size() + 1);
+}
+
+}  // namespace zk
