@@ -198,7 +198,7 @@ void ScreenWriter::MoveTo(std::uint16_t row, std::uint16_t col, std::string& out
                     same = cell.known && looks_[cell.attr] == look_;
                     bytes += GlyphBytes(cell.chr);
                 }
-                rewriteGap = same && bytes <= best.size();
+                rewriteGap = same && bytes < best.size();
             }
         }
     } else if (cursorKnown_ && row == cursorRow_ + 1) {

@@ -1,0 +1,256 @@
+// The screen writer alone: which cells it writes, how it moves and how it sets colours.
+#include "platform/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace zk {
+namespace {
+
+std::vector<std::uint8_t> Cells(const std::string& text, std::uint8_t attr) {
+    std::vector<std::uint8_t> cells;
+    for (char c : text) {
+        cells.push_back(static_cast<std::uint8_t>(c));
+        cells.push_back(attr);
+    }
+    return cells;
+}
+
+std::string Paint(ScreenWriter& writer, std::size_t first, const std::vector<std::uint8_t>& cells) {
+    std::string out;
+    writer.Paint(first, cells.data(), cells.size() / 2, out);
+    return out;
+}
+
+// The pieces of the writer's output: control sequences (CSI ... final), CR and LF, text.
+struct Pieces {
+    std::vector<std::string> moves;  // CSI sequences ending in H, G, C or D
+    std::vector<std::string> sgr;    // CSI sequences ending in m
+    int lineFeeds = 0;
+    std::string text;
+};
+
+Pieces Split(const std::string& out) {
+    Pieces pieces;
+    for (std::size_t i = 0; i < out.size();) {
+        if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) ++end;
+            std::string sequence = out.substr(i, end + 1 - i);
+            (out[end] == 'm' ? pieces.sgr : pieces.moves).push_back(sequence);
+            i = end + 1;
+        } else if (out[i] == '\r') {
+            ++i;
+        } else if (out[i] == '\n') {
+            ++pieces.lineFeeds;
+            ++i;
+        } else {
+            pieces.text += out[i++];
+        }
+    }
+    return pieces;
+}
+
+// The ANSI colour number of each PC colour 0-15 (red and blue swapped).
+constexpr int kAnsiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+TEST(ScreenWriterColours, EveryForegroundAndBackground) {
+    for (int pc = 0; pc < 16; ++pc) {
+        int ansi = kAnsiOfPc[pc];
+        int fgCode = ansi < 8 ? 30 + ansi : 90 + ansi - 8;
+        int bgCode = ansi < 8 ? 40 + ansi : 100 + ansi - 8;
+        std::uint8_t fgAttr = static_cast<std::uint8_t>(pc);            // on black
+        std::uint8_t bgAttr = static_cast<std::uint8_t>(pc << 4 | 0x07);  // light grey on it
+        std::string fgExpected =
+            fgAttr == 0x07 ? "\x1b[m" : "\x1b[0;" + std::to_string(fgCode) + ";40m";
+        std::string bgExpected =
+            bgAttr == 0x07 ? "\x1b[m" : "\x1b[0;37;" + std::to_string(bgCode) + "m";
+        EXPECT_EQ(SgrFor(LookOf(fgAttr, true)), fgExpected) << "foreground " << pc;
+        EXPECT_EQ(SgrFor(LookOf(bgAttr, true)), bgExpected) << "background " << pc;
+    }
+}
+
+TEST(ScreenWriterColours, NamedAttributes) {
+    struct Case {
+        std::uint8_t attr;
+        bool colour;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, true, "\x1b[m"},          // the terminal's own colours
+        {0x1F, true, "\x1b[0;97;44m"},   // bright white on blue
+        {0x4E, true, "\x1b[0;93;41m"},   // yellow on red
+        {0x70, true, "\x1b[0;30;47m"},
+        {0x0F, true, "\x1b[0;97;40m"},
+        {0x9F, true, "\x1b[0;97;104m"},  // bit 7: bright blue background
+        {0xF0, true, "\x1b[0;30;107m"},
+        {0x00, true, "\x1b[0;30;40m"},
+        {0x07, false, "\x1b[m"},         // monochrome: normal
+        {0x0F, false, "\x1b[0;1m"},      // bold
+        {0x70, false, "\x1b[0;7m"},      // reverse
+        {0x1F, false, "\x1b[0;1;7m"},    // a colour attribute: light background, bright text
+        {0x87, false, "\x1b[m"},
+        {0x01, false, "\x1b[m"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SgrFor(LookOf(c.attr, c.colour)), c.sgr)
+            << std::hex << int(c.attr) << (c.colour ? " colour" : " mono");
+    }
+}
+
+TEST(ScreenWriter, FirstPaintWritesEveryCellEvenBlanks) {
+    ScreenWriter writer(25, 80, true, true);
+    EXPECT_EQ(Paint(writer, 0, Cells("     ", 0x07)), "\x1b[H\x1b[m     ");
+    EXPECT_EQ(Paint(writer, 0, Cells("     ", 0x07)), "");
+    std::uint8_t chr = 0;
+    std::uint8_t attr = 0;
+    EXPECT_TRUE(writer.Shown(4, chr, attr));
+    EXPECT_FALSE(writer.Shown(5, chr, attr));
+}
+
+TEST(ScreenWriter, WritesOnlyCellsThatDiffer) {
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJ", "ABCDEFGHIJ", ""},
+        {"ABCDEFGHIJ", "ABCxEFGHyJ", "\x1b[4Gx\x1b[9Gy"},  // gaps skipped by column moves
+        {"ABCDE", "xBy", "\rxBy"},                        // rewriting B is cheaper than a move
+        {"ABCDE", "ABCDz", "\x1b[Dz"},
+    };
+    for (const Case& c : cases) {
+        ScreenWriter writer(25, 80, true, true);
+        Paint(writer, 160, Cells(c.before, 0x07));  // row 2
+        EXPECT_EQ(Paint(writer, 160, Cells(c.after, 0x07)), c.bytes) << c.after;
+    }
+}
+
+TEST(ScreenWriter, ContiguousCellsNeedOneMoveAndRowsALineFeed) {
+    ScreenWriter writer(25, 80, true, true);
+    std::string rows(80 * 3, 'x');
+    Pieces pieces = Split(Paint(writer, 80 * 4 + 0, Cells(rows, 0x1F)));
+    EXPECT_EQ(pieces.moves, std::vector<std::string>{"\x1b[5H"});
+    EXPECT_EQ(pieces.lineFeeds, 2);
+    EXPECT_EQ(pieces.text, rows);
+    // A run that starts inside a row: one move, and the row change is still a line feed
+    // only when the next row starts at column 0.
+    Pieces again = Split(Paint(writer, 80 * 10 + 70, Cells(std::string(20, 'y'), 0x1F)));
+    EXPECT_EQ(again.moves, std::vector<std::string>{"\x1b[11;71H"});
+    EXPECT_EQ(again.lineFeeds, 1);
+}
+
+TEST(ScreenWriter, ColourChangesOnlyBetweenDifferentLooks) {
+    ScreenWriter writer(25, 80, true, true);
+    std::vector<std::uint8_t> cells = Cells(std::string(40, 'a'), 0x1F);
+    std::vector<std::uint8_t> second = Cells(std::string(40, 'b'), 0x1E);
+    cells.insert(cells.end(), second.begin(), second.end());
+    Pieces pieces = Split(Paint(writer, 0, cells));
+    EXPECT_EQ(pieces.sgr, (std::vector<std::string>{"\x1b[0;97;44m", "\x1b[93m"}));
+
+    // Monochrome: attributes that look alike need no change between them.
+    ScreenWriter mono(25, 80, false, true);
+    std::vector<std::uint8_t> monoCells;
+    for (int attr : {0x07, 0x07, 0x0F, 0x1F, 0x70, 0x07, 0x7F, 0x1F}) {
+        monoCells.push_back('m');
+        monoCells.push_back(static_cast<std::uint8_t>(attr));
+    }
+    EXPECT_EQ(Split(Paint(mono, 0, monoCells)).sgr,
+              (std::vector<std::string>{"\x1b[m", "\x1b[1m", "\x1b[7m", "\x1b[22m", "\x1b[m",
+                                        "\x1b[1;7m"}));
+}
+
+TEST(ScreenWriter, AttributeChangesThatLookTheSameWriteNothing) {
+    ScreenWriter mono(25, 80, false, true);
+    Paint(mono, 0, Cells("abc", 0x70));
+    EXPECT_EQ(Paint(mono, 0, Cells("abc", 0x30)), "");  // both reverse
+    ScreenWriter ascii(25, 80, true, false);
+    std::vector<std::uint8_t> corners = {0xC9, 0x1F, 0x00, 0x1F};
+    Paint(ascii, 0, corners);
+    std::vector<std::uint8_t> others = {0xBB, 0x1F, ' ', 0x1F};  // '+' and blank again
+    EXPECT_EQ(Paint(ascii, 0, others), "");
+}
+
+TEST(ScreenWriter, Utf8OfEveryCp437Code) {
+    ScreenWriter writer(25, 80, true, true);
+    std::vector<std::uint8_t> cells;
+    std::string expected;
+    for (int chr = 0; chr < 256; ++chr) {
+        cells.push_back(static_cast<std::uint8_t>(chr));
+        cells.push_back(0x07);
+        const Utf8Char& glyph = Cp437Utf8(static_cast<std::uint8_t>(chr));
+        expected.append(glyph.bytes, glyph.length);
+    }
+    std::string out = Paint(writer, 0, cells);
+    EXPECT_EQ(Split(out).text, expected);
+    EXPECT_EQ(Split(out).moves.size(), 1u);
+    EXPECT_EQ(std::string(Cp437Utf8(0x00).bytes, Cp437Utf8(0x00).length), " ");
+}
+
+TEST(ScreenWriter, AsciiFallbackOfEveryCp437Code) {
+    ScreenWriter writer(25, 80, true, false);
+    std::vector<std::uint8_t> cells;
+    std::string expected;
+    for (int chr = 0; chr < 256; ++chr) {
+        cells.push_back(static_cast<std::uint8_t>(chr));
+        cells.push_back(0x07);
+        expected += Cp437Ascii(static_cast<std::uint8_t>(chr));
+    }
+    std::string text = Split(Paint(writer, 0, cells)).text;
+    EXPECT_EQ(text, expected);
+    for (char c : text) EXPECT_TRUE(c >= 0x20 && c <= 0x7E);
+}
+
+TEST(ScreenWriter, AfterTheLastColumnOnlyAbsoluteMoves) {
+    ScreenWriter writer(25, 80, true, true);
+    Paint(writer, 79, Cells("z", 0x07));  // the terminal now waits to wrap
+    std::uint16_t row = 0;
+    std::uint16_t col = 0;
+    ASSERT_TRUE(writer.Cursor(row, col));
+    EXPECT_EQ(col, 80);
+    EXPECT_EQ(Paint(writer, 5, Cells("q", 0x07)), "\x1b[6Gq");
+    // And from the last column of the last row nothing may scroll: an absolute move.
+    Paint(writer, 25 * 80 - 1, Cells("e", 0x07));
+    EXPECT_EQ(Paint(writer, 24 * 80, Cells("s", 0x07)), "\rs");
+}
+
+TEST(ScreenWriter, ForgetMakesEveryCellUnknown) {
+    ScreenWriter writer(25, 80, true, true);
+    std::vector<std::uint8_t> cells = Cells("hello", 0x1F);
+    Paint(writer, 100, cells);
+    writer.Forget();
+    EXPECT_EQ(Paint(writer, 100, cells), "\x1b[2;21H\x1b[0;97;44mhello");
+    writer.ForgetCursor();  // cells stay known; only the cursor and colours are redone
+    EXPECT_EQ(Paint(writer, 100, cells), "");
+    EXPECT_EQ(Paint(writer, 100, Cells("jello", 0x1F)), "\x1b[2;21H\x1b[0;97;44mj");
+}
+
+TEST(ScreenWriter, MoveCursor) {
+    ScreenWriter writer(25, 80, true, true);
+    std::string out;
+    writer.MoveCursor(5, 10, out);
+    EXPECT_EQ(out, "\x1b[6;11H");
+    out.clear();
+    writer.MoveCursor(5, 10, out);
+    EXPECT_EQ(out, "");
+    writer.MoveCursor(6, 0, out);
+    EXPECT_EQ(out, "\r\n");
+    out.clear();
+    writer.MoveCursor(25, 0, out);  // off the screen: ignored
+    writer.MoveCursor(0, 80, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(ScreenWriter, PaintPastTheScreenIsCut) {
+    ScreenWriter writer(25, 80, true, true);
+    EXPECT_EQ(Split(Paint(writer, 25 * 80 - 2, Cells("abcd", 0x07))).text, "ab");
+    EXPECT_EQ(Paint(writer, 25 * 80, Cells("abcd", 0x07)), "");
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,118 @@
+// A pseudo-terminal for the terminal console's tests and benchmark: the console runs on the
+// slave side, the test reads what it wrote from the master side and types into it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+namespace zk::test {
+
+class Pty {
+public:
+    // A pty of the given size. rawOutput turns off output processing on the slave, so that
+    // what the master reads is byte for byte what the console wrote.
+    explicit Pty(unsigned short rows = 25, unsigned short columns = 80, bool rawOutput = true) {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+            master_ = slave_ = -1;
+            return;
+        }
+        if (rawOutput) {
+            termios modes{};
+            tcgetattr(slave_, &modes);
+            modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(slave_, TCSANOW, &modes);
+        }
+    }
+    ~Pty() {
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool Ok() const { return master_ >= 0; }
+    int Master() const { return master_; }
+    int Slave() const { return slave_; }
+
+    void Resize(unsigned short rows, unsigned short columns) {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        ioctl(master_, TIOCSWINSZ, &size);
+    }
+
+    // Types bytes into the terminal.
+    void Send(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Reads what arrives until nothing more came for quietMs (or until totalMs passed).
+    std::string ReadQuiet(int quietMs = 30, int totalMs = 3000) {
+        std::string bytes;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!ReadSome(bytes, quietMs)) break;
+        }
+        return bytes;
+    }
+
+    // Reads until count bytes have arrived (or totalMs passed).
+    std::string ReadCount(std::size_t count, int totalMs = 3000) {
+        std::string bytes;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+        while (bytes.size() < count && std::chrono::steady_clock::now() < end) {
+            ReadSome(bytes, 50);
+        }
+        return bytes;
+    }
+
+    // Reads until the bytes contain marker (or totalMs passed).
+    std::string ReadUntil(const std::string& marker, int totalMs = 3000) {
+        std::string bytes;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+        while (bytes.find(marker) == std::string::npos &&
+               std::chrono::steady_clock::now() < end) {
+            ReadSome(bytes, 50);
+        }
+        return bytes;
+    }
+
+    termios Modes() const {
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        return modes;
+    }
+
+private:
+    bool ReadSome(std::string& bytes, int waitMs) {
+        pollfd in{master_, POLLIN, 0};
+        if (poll(&in, 1, waitMs) <= 0) return false;
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+}  // namespace zk::test
