@@ -10,6 +10,7 @@ namespace zk {
 namespace {
 
 CopyReadFunction copyRead = DosRead;
+CopySetInfoFunction copySetInfo = DosSetFileInfo;
 
 struct CopyVariant {
     bool retrySmallReads;    // install: bad-sector reads go on in 1024-byte pieces
@@ -105,7 +106,7 @@ Result CopyJob::Run(const char* target, const char* source, void* buffer, std::u
         return Fail(r, "error setting date");
     }
     // The level 1 record has two-second resolution; the host's own timestamps follow it.
-    if (DosSetFileInfo(target_, 1, &status, sizeof status) != 0 ||
+    if (copySetInfo(target_, 1, &status, sizeof status) != 0 ||
         PlatCopyFileTimes(source_, target_) != 0) {
         Fail(0, variant.dateFailed);
     }
@@ -151,6 +152,13 @@ Result CompareFiles(void* buffer, std::uint16_t bufferSize, HFile first, HFile s
 
 void SetCopyRead(CopyReadFunction read) { copyRead = read ? read : DosRead; }
 
-void FileCopyReset() { copyRead = DosRead; }
+void SetCopySetFileInfo(CopySetInfoFunction setInfo) {
+    copySetInfo = setInfo ? setInfo : DosSetFileInfo;
+}
+
+void FileCopyReset() {
+    copyRead = DosRead;
+    copySetInfo = DosSetFileInfo;
+}
 
 }  // namespace zk

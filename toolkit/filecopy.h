@@ -20,7 +20,12 @@ Result CompareFiles(void* buffer, std::uint16_t bufferSize, HFile first, HFile s
 using CopyReadFunction = Result (*)(HFile handle, void* buffer, std::uint16_t count,
                                     std::uint16_t* bytesRead);
 void SetCopyRead(CopyReadFunction read);
-// Restores DosRead (part of ToolkitReset).
+// The setting of the target's dates: DosSetFileInfo, unless a test puts a fault in its place
+// (null restores DosSetFileInfo).
+using CopySetInfoFunction = Result (*)(HFile handle, std::uint16_t level,
+                                       const FileStatus* status, std::uint16_t size);
+void SetCopySetFileInfo(CopySetInfoFunction setInfo);
+// Restores DosRead and DosSetFileInfo (part of ToolkitReset).
 void FileCopyReset();
 
 }  // namespace zk

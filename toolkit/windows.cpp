@@ -18,13 +18,6 @@ namespace {
 
 constexpr InstallChoiceAttrs kInstallChoiceColour = {0x1E, 0x7E, 0x1F};
 
-constexpr char kTopLeft = '\xDA';
-constexpr char kHorizontal = '\xC4';
-constexpr char kTopRight = '\xBF';
-constexpr char kVertical = '\xB3';
-constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
-
 constexpr KeyCode kWindowExitKeys[] = {kKeyEnter, kKeyEsc, kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn};
 
 // setup's choice slots.
@@ -45,16 +38,16 @@ void PaintCells(std::uint8_t attr, std::uint16_t count, std::uint16_t row, std::
 
 void DrawFrame(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right) {
     std::uint16_t across = static_cast<std::uint16_t>(right - left);
-    PutChar(kTopLeft, 1, top, left);
-    PutChar(kHorizontal, across, top, static_cast<std::uint16_t>(left + 1));
-    PutChar(kTopRight, 1, top, right);
+    PutChar(kFrameTopLeft, 1, top, left);
+    PutChar(kFrameHorizontal, across, top, static_cast<std::uint16_t>(left + 1));
+    PutChar(kFrameTopRight, 1, top, right);
     for (std::uint16_t row = static_cast<std::uint16_t>(top + 1); row < bottom; ++row) {
-        PutChar(kVertical, 1, row, left);
-        PutChar(kVertical, 1, row, right);
+        PutChar(kFrameVertical, 1, row, left);
+        PutChar(kFrameVertical, 1, row, right);
     }
-    PutChar(kBottomLeft, 1, bottom, left);
-    PutChar(kHorizontal, across, bottom, static_cast<std::uint16_t>(left + 1));
-    PutChar(kBottomRight, 1, bottom, right);
+    PutChar(kFrameBottomLeft, 1, bottom, left);
+    PutChar(kFrameHorizontal, across, bottom, static_cast<std::uint16_t>(left + 1));
+    PutChar(kFrameBottomRight, 1, bottom, right);
 }
 
 // Yellow on the window's background in colour, unless the window is yellow already; bright

@@ -9,6 +9,14 @@ namespace zk {
 // A text line list ends with an empty string (not a null pointer).
 using LineList = const char* const*;
 
+// The single-line frame characters of every window (code page 437).
+constexpr char kFrameTopLeft = '\xDA';
+constexpr char kFrameHorizontal = '\xC4';
+constexpr char kFrameTopRight = '\xBF';
+constexpr char kFrameVertical = '\xB3';
+constexpr char kFrameBottomLeft = '\xC0';
+constexpr char kFrameBottomRight = '\xD9';
+
 // setup: when set before ChooseTwo, Up and Down leave the choice; cleared on every return.
 extern std::uint16_t LeaveOnUpDown;
 

@@ -252,6 +252,22 @@ TEST_F(FileCopyTest, TooSmallABufferIsRefused) {
     EXPECT_EQ(dir.Read("DST.BIN"), "ab");
 }
 
+Result RefuseDates(HFile, std::uint16_t, const FileStatus*, std::uint16_t) {
+    return kErrAccessDenied;
+}
+
+TEST_F(FileCopyTest, DatesThatCannotBeSetStillCountAsACopy) {
+    std::string data = Pattern(3000);
+    dir.Write("SRC.BIN", data);
+    SetCopySetFileInfo(RefuseDates);
+    EXPECT_EQ(CopyFile("C:\\DST.BIN", "C:\\SRC.BIN", nullptr, 8192, 1, message), 0);
+    EXPECT_STREQ(message, "error setting date");
+    EXPECT_EQ(dir.Read("DST.BIN"), data);
+    EXPECT_EQ(InstallCopyFile("C:\\DST2.BIN", "C:\\SRC.BIN", nullptr, 8192, 1, message), 0);
+    EXPECT_STREQ(message, "err setting date");
+    EXPECT_EQ(dir.Read("DST2.BIN"), data);
+}
+
 // ---- install's copy -------------------------------------------------------------------------
 
 TEST_F(FileCopyTest, InstallRetriesBadSectorsWithSmallReads) {
