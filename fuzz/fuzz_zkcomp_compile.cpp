@@ -1,0 +1,45 @@
+// Arbitrary source text for the compiler: in memory, with the compiled macro decompiled and
+// compiled again, and through the whole program on a temporary drive, where a run may leave
+// its compiled macro in the macro directory and nothing anywhere else.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "fuzz/zkcomp_fuzz_drive.h"
+#include "zkcomp/compiler.h"
+#include "zkcomp/decompiler.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static zk::fuzz::FuzzDrive drive;
+    std::string source(reinterpret_cast<const char*>(data), size);
+
+    std::string macro;
+    std::ostringstream report;
+    std::int16_t result = zk::MacroCompileText(source, "IN.MMM", macro, report);
+    if (result != 0 && result != 4 && result != -1) std::abort();
+    if (result == 0) {
+        if (macro.size() > zk::kMacroLimit || macro.size() % 2 != 0) std::abort();
+        zk::ByteInput input(macro);
+        std::string text;
+        zk::ByteOutput output(&text);
+        zk::MacroDecompile(input, {}, output);
+        std::string again;
+        std::ostringstream ignored;
+        zk::MacroCompileText(text, "IN.MMM", again, ignored);
+    } else if (!macro.empty()) {
+        std::abort();  // a failed compile writes nothing
+    }
+
+    drive.Write("work/IN.MMM", source);
+    int status = drive.Run("IN.MMM");
+    if (status != (result == -1 ? 255 : result)) std::abort();
+    if (status == 0) {
+        if (drive.Read("z/mac/IN.MAC") != macro) std::abort();
+        drive.Check({"z/Z.ENV", "work/IN.MMM", "z/mac/IN.MAC"}, "z/mac/IN.MAC");
+    } else {
+        drive.Check({"z/Z.ENV", "work/IN.MMM"}, "z/mac/IN.MAC");
+    }
+    return 0;
+}

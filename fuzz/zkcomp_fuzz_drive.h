@@ -1,0 +1,78 @@
+// A temporary drive C: for the Zkcomp fuzz targets, made once per process: C:\Z with Z.ENV
+// and ZK.HLP, the macro directory C:\Z\MAC and the working directory C:\WORK. After each
+// run the drive must hold nothing but those files, the source and the one target.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "zkcomp/zkcomp.h"
+
+namespace zk::fuzz {
+
+class FuzzDrive {
+public:
+    FuzzDrive() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zkfuzz.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        root_ = pattern;
+        std::filesystem::create_directories(root_ + "/z/mac");
+        std::filesystem::create_directories(root_ + "/work");
+        Write("z/Z.ENV", "RES=C:\\Z\r\nMAC=C:\\Z\\MAC\r\n");
+        setenv("Z", "C:\\Z", 1);
+        std::string drives = "C=" + root_;
+        if (PlatFilesInit(drives.c_str(), nullptr) != 0) std::abort();
+        if (DosSelectDisk(3) != 0 || DosChDir("C:\\WORK", 0) != 0) std::abort();
+    }
+    ~FuzzDrive() {
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+
+    void Write(const std::string& name, const std::string& content) const {
+        std::ofstream out(root_ + "/" + name, std::ios::binary | std::ios::trunc);
+        out << content;
+    }
+
+    std::string Read(const std::string& name) const {
+        std::ifstream in(root_ + "/" + name, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    // Runs Zkcomp on one file name; its messages are dropped.
+    int Run(const char* name) const {
+        std::string program = "Zkcomp";
+        std::string argument = name;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        std::ostringstream out;
+        return ZkcompRun(2, argv, out);
+    }
+
+    // Aborts unless the drive holds exactly the files named (relative to its root), then
+    // removes the target so that the next run starts alike.
+    void Check(const std::set<std::string>& expected, const std::string& target) const {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+            if (!entry.is_directory()) {
+                found.insert(std::filesystem::relative(entry.path(), root_).string());
+            }
+        }
+        if (found != expected) std::abort();
+        std::error_code error;
+        std::filesystem::remove(root_ + "/" + target, error);
+    }
+
+private:
+    std::string root_;
+};
+
+}  // namespace zk::fuzz
