@@ -1,0 +1,116 @@
+// Zkd, the directory display: its entry function, its program-wide state, and the start-up
+// and exit steps that the list, the delete and the viewers share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+namespace zk {
+
+// The program's entry: returns the exit status (0 after Esc, 1 after a start-up error).
+int ZkdMain(int argc, char** argv);
+
+// Sends the error text of a failed run into *sink instead of standard error (null: back to
+// standard error). For tests that run the program in-process.
+void ZkdCaptureErrors(std::string* sink);
+
+// Returns the program-wide state to its start and frees the list memory.
+void ZkdReset();
+
+// The list holds up to this many entries; a directory with more is listed up to here.
+constexpr std::uint16_t kListCapacity = 32767;
+constexpr std::uint32_t kRecordSize = sizeof(FileFindBuf);
+// The reserved area behind the records; the sort's work area lies at its start.
+constexpr std::uint32_t kListReserved = 736;
+constexpr std::uint32_t kListWorkOffset = kListCapacity * kRecordSize;
+constexpr std::uint32_t kListBlockSize = kListWorkOffset + kListReserved;
+
+// Sort orders.
+enum : std::uint16_t { kOrderNone = 0, kOrderName = 1, kOrderExtension = 2, kOrderDate = 3 };
+
+// Longest search specification, directory and pattern (characters, without the NUL).
+constexpr std::size_t kMaxSpec = 79;
+
+// The colour table, one attribute per role.
+struct ZkdColours {
+    std::uint8_t list;    // window frame, title base, list text
+    std::uint8_t header;  // "path: " line, file count, key footer
+    std::uint8_t bar;     // light bar
+    std::uint8_t prompt;  // emphasis of the delete prompt
+    std::uint8_t help;    // help window
+};
+constexpr ZkdColours kZkdColour{0x1F, 0x1E, 0x71, 0x74, 0x2F};
+constexpr ZkdColours kZkdMono{0x07, 0x07, 0x70, 0x0F, 0x2F};
+
+// A framed window: the whole-screen list, or the help window.
+struct ListWindow {
+    std::uint16_t top = 0;
+    std::uint16_t height = 25;
+    std::uint16_t left = 0;
+    std::uint16_t width = 80;
+    std::int32_t topIndex = 0;         // entry on the first list row (list window only)
+    const char* title = nullptr;
+    const char* const* lines = nullptr;  // ends with a null pointer
+    std::uint16_t lineCount = 0;
+    const char* footer = nullptr;
+    std::uint8_t attr = 0x1F;
+};
+
+struct ZkdState {
+    // Start-up.
+    std::uint16_t rows = 25;
+    std::uint16_t columns = 80;
+    std::uint8_t exitCell[2] = {' ', 0x07};
+    char errorText[81] = "";
+    std::uint16_t initialOrder = kOrderNone;
+    char spec[kMaxSpec + 1] = "";
+    char directory[kMaxSpec + 1] = "";
+    char pattern[kMaxSpec + 1] = "";
+    bool colour = true;
+    ZkdColours colours = kZkdColour;
+    bool screenOpen = false;
+    bool listShown = false;  // the list has been drawn: the exit path blanks the bottom row
+
+    // List memory: the records from the block's start, then the reserved area.
+    std::uint8_t* block = nullptr;
+    std::uint16_t count = 0;
+
+    // View.
+    ListWindow window;
+    std::int32_t barRow = 2;
+    std::int32_t previousBarRow = 2;
+    std::uint16_t listColumn = 1;
+    std::int32_t rememberedIndex = 0;
+    std::uint16_t order = kOrderNone;
+    char message[81] = "";
+
+    // Delete.
+    char deletePath[kMaxSpec + 1] = "";
+    std::uint16_t deleteAttr = 0;
+
+    std::string* errorSink = nullptr;
+};
+ZkdState& Zkd();
+
+// Sets the error text that a failed run prints.
+void ZkdSetError(const char* text);
+
+// Initialisation step: raise the priority, open the screen copy and read the mode (full form
+// only), obtain the list memory. false after a failure, with the error text set.
+bool ZkdInit(bool fullForm);
+// Release step: free the list memory and lower the priority again.
+void ZkdRelease();
+// Exit path: returns the code for the process to end with.
+int ZkdExit(int code);
+
+// Command line: the arguments after the program name. Sets the path text (at most
+// pathSize - 1 characters) and the initial order; false with the error text set.
+bool ZkdParseArgs(int argc, char** argv, char* path, std::size_t pathSize,
+                  std::uint16_t* order);
+// Expands the path into the search specification, the directory and the pattern of the
+// state; false with the error text set.
+bool ZkdResolvePath(const char* path);
+
+}  // namespace zk
