@@ -313,7 +313,8 @@ struct Params {
     bool valid = true;
 
     std::uint32_t Get(int field, int sub = 0, std::uint32_t fallback = 0) const {
-        return (field < fields && present[field][sub]) ? value[field][sub] : fallback;
+        return (field >= 0 && field < fields && present[field][sub]) ? value[field][sub]
+                                                                     : fallback;
     }
 };
 
@@ -470,16 +471,19 @@ private:
         return Used(i + 1);
     }
 
-    // SS3: optional modifier digits, one final byte.
+    // SS3: optional modifier digits, one final byte. Intermediate bytes make no key, but the
+    // form is still taken whole up to its final byte.
     Step Ss3(std::size_t start, unsigned mods) {
         std::size_t i = start;
         while (Has(i) && Byte(i) >= 0x30 && Byte(i) <= 0x3F) ++i;
+        std::size_t paramsEnd = i;
+        while (Has(i) && Byte(i) >= 0x20 && Byte(i) <= 0x2F) ++i;
         if (!Has(i)) return Longest(i);
         std::uint8_t final = Byte(i);
         if (final < 0x40 || final > 0x7E) return Used(i);
-        Params p = ParseParams(s_.substr(start, i - start));
-        if (p.valid) {
-            mods |= ModsOf(p.Get(p.fields - 1));
+        Params p = ParseParams(s_.substr(start, paramsEnd - start));
+        if (p.valid && i == paramsEnd) {
+            if (p.fields > 0) mods |= ModsOf(p.Get(p.fields - 1));
             char c = static_cast<char>(final);
             const FinalKey* entry = nullptr;
             if (kind_ == TermKind::Linux) entry = FindFinal(kLinuxKeypadKeys, c);
