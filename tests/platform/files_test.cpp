@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -726,6 +729,153 @@ TEST_F(FilesTest, TooManyOpenFiles) {
     EXPECT_EQ(rc, kErrTooManyOpenFiles);
     EXPECT_GE(handles.size(), 200u);
     for (HFile handle : handles) EXPECT_EQ(DosClose(handle), 0);
+}
+
+
+// Every name a search shows must lead back to exactly the host entry it stands for.
+class AliasTest : public FilesTest {
+protected:
+    // The host names of the tree's awkward cases; each file holds its own host name.
+    const std::vector<std::string> names = {
+        "readme.txt",      "NOTES.TXT",       "Notes.txt",     "LongFileName.txt",
+        "longfilename.TXT", "archive.tar.gz", "my file.txt",   ".bashrc",
+        "caf\xC3\xA9.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt",     "bad\x01name",
+        "bad\xFFname",     "new\nline",       "bad_name",      "trailing."};
+
+    void MakeTree(const std::string& directory, bool reverse) {
+        tmp.MakeDir("c/" + directory);
+        std::vector<std::string> order = names;
+        if (reverse) std::reverse(order.begin(), order.end());
+        for (const std::string& name : order) tmp.Write("c/" + directory + "/" + name, name);
+    }
+
+    // name -> host path, for every entry a search of the directory shows.
+    std::vector<std::pair<std::string, std::string>> Shown(const std::string& directory) {
+        std::vector<std::pair<std::string, std::string>> shown;
+        std::string spec = "C:\\" + directory + "\\*.*";
+        for (const std::string& name : List(spec.c_str(), kAttrHidden)) {
+            shown.emplace_back(name, HostPath(("C:\\" + directory + "\\" + name).c_str()));
+        }
+        return shown;
+    }
+};
+
+TEST_F(AliasTest, EveryShownNameOpensItsOwnFile) {
+    MakeTree("tree", false);
+    auto shown = Shown("tree");
+    ASSERT_EQ(shown.size(), names.size());
+    std::vector<std::string> hosts;
+    for (const auto& [dos, host] : shown) {
+        std::string upper;
+        EXPECT_LE(dos.size(), 12u);
+        EXPECT_NE(dos[0], '.');
+        ASSERT_EQ(host.rfind(c + "/tree/", 0), 0u) << dos << " -> " << host;
+        std::string hostName = host.substr(c.size() + 6);
+        EXPECT_EQ(test::ReadHostFile(host), hostName) << dos;
+        hosts.push_back(hostName);
+        // Through the handle too.
+        HFile file = Open(("C:\\TREE\\" + dos).c_str(), 0x01, 0x20);
+        char buffer[64] = {};
+        std::uint16_t done = 0;
+        EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+        EXPECT_EQ(std::string(buffer, done), hostName) << dos;
+        EXPECT_EQ(DosClose(file), 0);
+    }
+    std::sort(hosts.begin(), hosts.end());
+    std::vector<std::string> all = names;
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(hosts, all) << "one shown name per host name";
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"README.TXT", "readme.txt"},     {"NOTES.TXT", "NOTES.TXT"},
+        {"NOTES~1.TXT", "Notes.txt"},     {"LONGFI~1.TXT", "LongFileName.txt"},
+        {"LONGFI~2.TXT", "longfilename.TXT"}, {"ARCHIV~1.GZ", "archive.tar.gz"},
+        {"MYFILE~1.TXT", "my file.txt"},  {"BASHRC~1", ".bashrc"},
+        {"CAF\x90.TXT", "caf\xC3\xA9.txt"}, {"__~1.TXT", "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+        {"BAD_NAME", "bad_name"},         {"TRAILI~1", "trailing."},
+    };
+    for (const auto& [dos, host] : expected) {
+        EXPECT_EQ(HostPath((std::string("C:\\TREE\\") + dos).c_str()), c + "/tree/" + host) << dos;
+    }
+    EXPECT_EQ(Find("C:\\TREE\\BASHRC~1").attr, kAttrHidden);
+    // Long host names are found as written, and case-insensitively when only one matches.
+    EXPECT_EQ(HostPath("C:\\TREE\\archive.TAR.gz"), c + "/tree/archive.tar.gz");
+    EXPECT_EQ(HostPath("C:\\TREE\\.bashrc"), c + "/tree/.bashrc");
+    EXPECT_EQ(HostPath("C:\\TREE\\LongFileName.txt"), c + "/tree/LongFileName.txt");
+    EXPECT_EQ(HostPath("C:\\TREE\\LONGFILENAME.txt"), "error 2") << "two host names match";
+    EXPECT_EQ(HostPath("C:\\TREE\\Notes.txt"), c + "/tree/NOTES.TXT") << "the 8.3 name first";
+    // Names with control characters or invalid bytes: found exactly, never by look-alikes.
+    EXPECT_EQ(HostPath("C:\\TREE\\bad\x01name"), c + "/tree/bad\x01name");
+    EXPECT_EQ(HostPath("C:\\TREE\\bad\xFFname"), c + "/tree/bad\xFFname");
+    EXPECT_EQ(HostPath("C:\\TREE\\new\nline"), c + "/tree/new\nline");
+    EXPECT_EQ(HostPath("C:\\TREE\\BAD_NA~9"), "error 2");
+}
+
+TEST_F(AliasTest, SameNamesInEveryRunWhateverTheReadOrder) {
+    MakeTree("one", false);
+    MakeTree("two", true);
+    auto first = Shown("one");
+    std::string list = "C=" + c + ":D=" + d;
+    PlatFilesReset();
+    ASSERT_EQ(PlatFilesInit(list.c_str(), nullptr), 0);
+    auto again = Shown("one");
+    EXPECT_EQ(again, first) << "a fresh run of an unchanged directory";
+    auto other = Shown("two");
+    ASSERT_EQ(other.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(other[i].first, first[i].first);
+        EXPECT_EQ(other[i].second.substr(c.size() + 5), first[i].second.substr(c.size() + 5));
+    }
+}
+
+TEST_F(AliasTest, AnAliasKeepsItsFileForTheRun) {
+    tmp.MakeDir("c/dir");
+    tmp.Write("c/dir/longname_b.txt", "b");
+    EXPECT_EQ(List("C:\\DIR\\*.*", 0), (std::vector<std::string>{"LONGNA~1.TXT"}));
+    tmp.Write("c/dir/longname_a.txt", "a");
+    EXPECT_EQ(List("C:\\DIR\\*.*", 0), (std::vector<std::string>{"LONGNA~1.TXT", "LONGNA~2.TXT"}));
+    EXPECT_EQ(HostPath("C:\\DIR\\LONGNA~1.TXT"), c + "/dir/longname_b.txt");
+    // After the file has gone its alias names nothing, not the other file.
+    std::remove((c + "/dir/longname_b.txt").c_str());
+    EXPECT_EQ(HostPath("C:\\DIR\\LONGNA~1.TXT"), "error 2");
+    tmp.Write("c/dir/longname_c.txt", "c");
+    EXPECT_EQ(List("C:\\DIR\\*.*", 0), (std::vector<std::string>{"LONGNA~2.TXT", "LONGNA~3.TXT"}));
+    EXPECT_EQ(DosDelete("C:\\DIR\\LONGNA~1.TXT", 0), kErrFileNotFound);
+    EXPECT_TRUE(Exists("dir/longname_a.txt"));
+    EXPECT_TRUE(Exists("dir/longname_c.txt"));
+    // A new run numbers the directory afresh.
+    std::string list = "C=" + c;
+    ASSERT_EQ(PlatFilesInit(list.c_str(), nullptr), 0);
+    EXPECT_EQ(HostPath("C:\\DIR\\LONGNA~1.TXT"), c + "/dir/longname_a.txt");
+}
+
+TEST_F(AliasTest, DeleteAndRemoveTakeExactlyTheEntryNamed) {
+    Write("Twin.txt", "mixed");
+    Write("TWIN.TXT", "upper");
+    Write("twin.txt", "lower");
+    tmp.MakeDir("c/Dir");
+    tmp.MakeDir("c/DIR");
+    Write("DIR/keep.txt", "keep");
+    EXPECT_EQ(List("C:\\*.*", kAttrDirectory),
+              (std::vector<std::string>{"DIR", "DIR~1", "TWIN.TXT", "TWIN~1.TXT", "TWIN~2.TXT"}));
+    EXPECT_EQ(DosDelete("TWIN~2.TXT", 0), 0);
+    EXPECT_FALSE(Exists("twin.txt"));
+    EXPECT_EQ(Read("Twin.txt"), "mixed");
+    EXPECT_EQ(Read("TWIN.TXT"), "upper");
+    EXPECT_EQ(DosDelete("twin.TXT", 0), 0) << "the 8.3 name TWIN.TXT";
+    EXPECT_FALSE(Exists("TWIN.TXT"));
+    EXPECT_EQ(Read("Twin.txt"), "mixed");
+    EXPECT_EQ(DosRmDir("DIR", 0), kErrDirectoryNotEmpty);
+    EXPECT_EQ(DosRmDir("DIR~1", 0), 0);
+    EXPECT_FALSE(Exists("Dir"));
+    EXPECT_EQ(Read("DIR/keep.txt"), "keep");
+    // Writing through an alias replaces that file, not a new one.
+    HFile file = Open("TWIN~1.TXT", 0x12, 0x22);
+    std::uint16_t done = 0;
+    EXPECT_EQ(DosWrite(file, "new", 3, &done), 0);
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_EQ(Read("Twin.txt"), "new");
+    EXPECT_FALSE(Exists("TWIN~1.TXT"));
 }
 
 }  // namespace

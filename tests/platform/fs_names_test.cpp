@@ -1,0 +1,243 @@
+// The text side of the file system: cp437 names, 8.3 validity, alias parts, wildcards, DOS
+// path text, and the assignment of 8.3 names within a directory.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/fs_alias.h"
+#include "platform/fs_names.h"
+
+namespace zk::fs {
+namespace {
+
+TEST(FsNames, HostNamesAsCp437) {
+    struct Case {
+        const char* host;
+        bool exact;
+        const char* cp437;
+    };
+    const Case cases[] = {
+        {"readme.txt", true, "readme.txt"},
+        {"caf\xC3\xA9.txt", true, "caf\x82.txt"},          // é
+        {"\xE2\x94\x82", true, "\xB3"},                    // box line
+        {"\xE6\x97\xA5.txt", false, "_.txt"},              // not in code page 437
+        {"bad\x01name", false, "bad_name"},                // control character
+        {"tab\tname", false, "tab_name"},
+        {"del\x7F", false, "del_"},
+        {"\xFF\xFEx", false, "__x"},                       // invalid bytes
+        {"\xC0\xAF", false, "__"},                         // overlong '/'
+        {"\xED\xA0\x80", false, "___"},                    // surrogate
+        {"cut\xC3", false, "cut_"},                        // truncated sequence
+        {"\xE2\x98\xBA", true, "\x01"},                    // ☺ maps to the glyph byte ...
+    };
+    for (const Case& test : cases) {
+        std::string out;
+        EXPECT_EQ(HostToCp437(test.host, out), test.exact) << test.host;
+        EXPECT_EQ(out, test.cp437) << test.host;
+    }
+    // ... which no 8.3 name may hold.
+    std::string upper;
+    EXPECT_FALSE(PlainName("\xE2\x98\xBA", upper));
+    EXPECT_EQ(Cp437ToHost("caf\x82.TXT"), "caf\xC3\xA9.TXT");
+    EXPECT_EQ(Cp437ToHost("plain"), "plain");
+    EXPECT_EQ(FoldCp437("caf\x82\x87z"), "CAF\x90\x80Z");
+}
+
+TEST(FsNames, PlainNamesAndAliasParts) {
+    struct Case {
+        const char* host;
+        const char* plain;  // null: needs an alias
+        const char* base;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"readme.txt", "README.TXT", "README", "TXT"},
+        {"Makefile", "MAKEFILE", "MAKEFI", ""},
+        {"a", "A", "A", ""},
+        {"LONGNAME.TXT", "LONGNAME.TXT", "LONGNA", "TXT"},
+        {"longername.txt", nullptr, "LONGER", "TXT"},
+        {"file.html", nullptr, "FILE", "HTM"},
+        {"archive.tar.gz", nullptr, "ARCHIV", "GZ"},
+        {"my file.txt", nullptr, "MYFILE", "TXT"},
+        {".bashrc", nullptr, "BASHRC", ""},
+        {".config.old", nullptr, "CONFIG", "OLD"},
+        {"trailing.", nullptr, "TRAILI", ""},
+        {"a+b.c", nullptr, "A_B", "C"},
+        {"x[1].txt", nullptr, "X_1_", "TXT"},
+        {"...", nullptr, "_", ""},
+        {"caf\xC3\xA9.txt", "CAF\x90.TXT", "CAF\x90", "TXT"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.txt", nullptr, "__", "TXT"},
+        {"bad\x01name", nullptr, "BAD_NA", ""},
+        {"new\nline.t\xFFt", nullptr, "NEW_LI", "T_T"},
+    };
+    for (const Case& test : cases) {
+        std::string upper;
+        EXPECT_EQ(PlainName(test.host, upper), test.plain != nullptr) << test.host;
+        if (test.plain != nullptr) {
+            EXPECT_EQ(upper, test.plain) << test.host;
+        }
+        std::string base, extension;
+        AliasParts(test.host, base, extension);
+        EXPECT_EQ(base, test.base) << test.host;
+        EXPECT_EQ(extension, test.extension) << test.host;
+        // Every alias is itself a valid 8.3 name that never begins with a dot.
+        std::string alias = AliasName(base, extension, 12);
+        EXPECT_TRUE(IsValid83(alias)) << alias;
+    }
+    EXPECT_EQ(AliasName("LONGNA", "TXT", 1), "LONGNA~1.TXT");
+    EXPECT_EQ(AliasName("LONGNA", "", 10), "LONGN~10");
+    EXPECT_EQ(AliasName("AB", "C", 123456), "A~123456.C");
+    EXPECT_EQ(AliasName("AB", "C", 1234567), "");
+}
+
+TEST(FsNames, Valid83) {
+    for (const char* name : {"A", "ABCDEFGH.IJK", "A.B", "$X~1!.{}", "\x80\xFE"}) {
+        EXPECT_TRUE(IsValid83(name)) << name;
+    }
+    for (const char* name : {"", ".", "..", ".A", "ABCDEFGHI", "A.BCDE", "A.", "A.B.C", "A B",
+                             "A+B", "a*", "A\xFF"}) {
+        EXPECT_FALSE(IsValid83(name)) << name;
+    }
+}
+
+TEST(FsNames, WildcardsMatchLikeDos) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.*", "README.TXT", true},    {"*.*", "NOEXT", true},
+        {"*.*", ".", true},             {"*.*", "..", true},
+        {"*", "NOEXT", true},           {"*", "README.TXT", false},
+        {"*.TXT", "README.TXT", true},  {"*.txt", "README.TXT", true},
+        {"*.TXT", "README.TX", false},  {"R*.T*", "README.TXT", true},
+        {"?.C", "A.C", true},           {"?.C", "AB.C", false},
+        {"??.C", "A.C", true},          {"README.TXT", "README.TXT", true},
+        {"README.TX?", "README.TX", true}, {"*A.TXT", "B.TXT", true},  // after '*' nothing counts
+        {"LONGNAME*.*", "LONGNAME.TXT", true}, {"*.HTML", "INDEX~1.HTM", true},
+        {"A*.", "ABC", true},           {"A*.", "ABC.D", false},
+        {".", ".", true},               {"*.*", "CAF\x90.TXT", true},
+        {"caf\x82.*", "CAF\x90.TXT", true},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(MatchPattern(test.pattern, test.name), test.match)
+            << test.pattern << " " << test.name;
+    }
+}
+
+TEST(FsNames, DosPathText) {
+    DosPathText path = SplitDosPath("c:\\DIR/sub\\\\x.txt\\");
+    EXPECT_EQ(path.drive, 2);
+    EXPECT_TRUE(path.absolute);
+    EXPECT_TRUE(path.endsWithSeparator);
+    EXPECT_EQ(path.components, (std::vector<std::string>{"DIR", "sub", "x.txt"}));
+    path = SplitDosPath("rel\\name");
+    EXPECT_EQ(path.drive, -1);
+    EXPECT_FALSE(path.absolute);
+    EXPECT_EQ(SplitDosPath("1:x").drive, 26);
+    EXPECT_EQ(SplitDosPath("Z:").components.size(), 0u);
+
+    struct Case {
+        std::vector<std::string> base, more, result;
+    };
+    const Case cases[] = {
+        {{"A", "B"}, {"..", "C"}, {"A", "C"}},
+        {{"A"}, {"..", "..", "..", "X"}, {"X"}},
+        {{}, {".", "X", ".", "Y"}, {"X", "Y"}},
+        {{}, {"NAME."}, {"NAME"}},
+        {{}, {"NAME..", "..."}, {"NAME", "..."}},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> components = test.base;
+        ApplyComponents(components, test.more);
+        EXPECT_EQ(components, test.result);
+    }
+    EXPECT_TRUE(IsCreatableName("New File+[1].txt"));
+    for (const char* name : {"", ".", "..", "a*b", "a?b", "a:b", "a|b", "a<b", "a\"b", "a\x1F"}) {
+        EXPECT_FALSE(IsCreatableName(name)) << name;
+    }
+}
+
+std::vector<std::string> Shown(const std::vector<NamedEntry>& entries) {
+    std::vector<std::string> out;
+    for (const NamedEntry& entry : entries) out.push_back(entry.host + "=" + entry.dos);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(FsAlias, AssignmentDependsOnlyOnTheNames) {
+    std::vector<std::string> names = {"readme.txt",   "NOTES.TXT",  "Notes.txt",  "notes.txt",
+                                      "longname_b.txt", "longname_a.txt", ".profile",
+                                      "Makefile",     "LONGNA~1.TXT", "x y"};
+    DirTable first;
+    std::vector<std::string> expected = Shown(AssignNames(first, names));
+    EXPECT_EQ(expected, (std::vector<std::string>{
+                            ".profile=PROFIL~1",         "LONGNA~1.TXT=LONGNA~1.TXT",
+                            "Makefile=MAKEFILE",         "NOTES.TXT=NOTES.TXT",
+                            "Notes.txt=NOTES~1.TXT",     "longname_a.txt=LONGNA~2.TXT",
+                            "longname_b.txt=LONGNA~3.TXT", "notes.txt=NOTES~2.TXT",
+                            "readme.txt=README.TXT",     "x y=XY~1"}));
+    // Any order of reading gives the same names.
+    std::sort(names.begin(), names.end());
+    do {
+        DirTable table;
+        ASSERT_EQ(Shown(AssignNames(table, names)), expected);
+    } while (std::next_permutation(names.begin() + 6, names.end()));
+    std::reverse(names.begin(), names.end());
+    DirTable reversed;
+    EXPECT_EQ(Shown(AssignNames(reversed, names)), expected);
+}
+
+TEST(FsAlias, NamesStayWhileTheDirectoryChanges) {
+    DirTable table;
+    AssignNames(table, {"longname_b.txt", "Readme.txt"});
+    EXPECT_EQ(table.shown["longname_b.txt"], "LONGNA~1.TXT");
+    EXPECT_EQ(table.shown["Readme.txt"], "README.TXT");
+    // A name that sorts first, and an upper-case twin, arrive later: the old names stay.
+    std::vector<NamedEntry> now =
+        AssignNames(table, {"longname_a.txt", "longname_b.txt", "Readme.txt", "README.TXT"});
+    EXPECT_EQ(Shown(now), (std::vector<std::string>{
+                              "README.TXT=README~1.TXT", "Readme.txt=README.TXT",
+                              "longname_a.txt=LONGNA~2.TXT", "longname_b.txt=LONGNA~1.TXT"}));
+    // A removed file's alias is never given to another file in this run ...
+    now = AssignNames(table, {"longname_a.txt", "longname_c.txt", "Readme.txt", "README.TXT"});
+    EXPECT_EQ(table.shown["longname_c.txt"], "LONGNA~3.TXT");
+    EXPECT_EQ(now.size(), 4u);
+    // ... and a file that comes back gets its old name again.
+    AssignNames(table, {"longname_b.txt"});
+    EXPECT_EQ(table.shown["longname_b.txt"], "LONGNA~1.TXT");
+    // A plain name whose holder has gone passes to a case variant.
+    now = AssignNames(table, {"readme.TXT"});
+    EXPECT_EQ(Shown(now), (std::vector<std::string>{"readme.TXT=README.TXT"}));
+    // A host name that is itself the 8.3 name of a vanished alias takes it over.
+    now = AssignNames(table, {"LONGNA~3.TXT"});
+    EXPECT_EQ(Shown(now), (std::vector<std::string>{"LONGNA~3.TXT=LONGNA~3.TXT"}));
+    EXPECT_EQ(table.shown.count("longname_c.txt"), 0u);
+    // A fresh run on the same names numbers from the start.
+    DirTable fresh;
+    AssignNames(fresh, {"longname_a.txt", "longname_b.txt"});
+    EXPECT_EQ(fresh.shown["longname_a.txt"], "LONGNA~1.TXT");
+}
+
+TEST(FsAlias, ManyNamesOnOneBase) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 2000; ++i) names.push_back("longname_" + std::to_string(i) + ".txt");
+    DirTable table;
+    std::vector<NamedEntry> entries = AssignNames(table, names);
+    ASSERT_EQ(entries.size(), names.size());
+    std::vector<std::string> dos;
+    for (const NamedEntry& entry : entries) {
+        EXPECT_TRUE(IsValid83(entry.dos)) << entry.dos;
+        dos.push_back(entry.dos);
+    }
+    std::sort(dos.begin(), dos.end());
+    EXPECT_EQ(std::adjacent_find(dos.begin(), dos.end()), dos.end()) << "names are unique";
+    EXPECT_EQ(table.shown["longname_0.txt"], "LONGNA~1.TXT");
+    EXPECT_EQ(table.shown[names[1999]].size(), 12u);  // LONGN~10 ... LONG~100 ... as needed
+}
+
+}  // namespace
+}  // namespace zk::fs
