@@ -1,0 +1,571 @@
+// The terminal console on a pseudo-terminal: opening and its failures, raw mode and its
+// restore, transfers, the cursor, keys, the keyboard probe, and the settings it reads from
+// the environment.
+#include "platform/terminal_console.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "tests/platform/terminal_pty.h"
+#include "tests/support/tempdir.h"
+
+namespace zk {
+namespace {
+
+using test::Pty;
+
+TerminalSettings QuietSettings(const std::string& term = "xterm-256color") {
+    TerminalSettings settings;
+    settings.term = term;
+    settings.probeKeyboard = false;
+    return settings;
+}
+
+// Captures what a console writes to its error descriptor.
+class ErrorPipe {
+public:
+    ErrorPipe() {
+        if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+        fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    }
+    ~ErrorPipe() {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    int WriteEnd() const { return fds_[1]; }
+    std::string Read() {
+        std::string text;
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+private:
+    int fds_[2];
+};
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::vector<std::uint8_t> Cells(const std::string& text, std::uint8_t attr) {
+    std::vector<std::uint8_t> cells;
+    for (char c : text) {
+        cells.push_back(static_cast<std::uint8_t>(c));
+        cells.push_back(attr);
+    }
+    return cells;
+}
+
+Result Write(TerminalConsole& console, const std::string& text, std::uint16_t row,
+             std::uint16_t col, std::uint8_t attr = 0x07) {
+    std::vector<std::uint8_t> cells = Cells(text, attr);
+    return console.WriteCellStr(cells.data(), static_cast<std::uint16_t>(cells.size()), row, col);
+}
+
+// A console on a fresh 80 x 25 pty whose output the test reads byte for byte.
+class TerminalTest : public ::testing::Test {
+protected:
+    TerminalConsole& Make(TerminalSettings settings = QuietSettings()) {
+        console_.emplace(pty_.Slave(), pty_.Slave(), errors_.WriteEnd(), std::move(settings));
+        return *console_;
+    }
+    // What the console wrote since the last call.
+    std::string Output() {
+        std::uint64_t written = console_->BytesWritten();
+        std::string bytes = pty_.ReadCount(static_cast<std::size_t>(written - read_));
+        read_ = written;
+        return bytes;
+    }
+
+    Pty pty_;
+    ErrorPipe errors_;
+    std::optional<TerminalConsole> console_;
+    std::uint64_t read_ = 0;
+};
+
+TEST(TerminalOpen, RefusesSmallTerminalsWithOneLine) {
+    struct Case {
+        unsigned short columns;
+        unsigned short rows;
+    };
+    for (Case c : {Case{72, 20}, Case{79, 25}, Case{80, 24}, Case{200, 10}}) {
+        Pty pty(c.rows, c.columns);
+        ErrorPipe errors;
+        termios before = pty.Modes();
+        TerminalConsole console(pty.Slave(), pty.Slave(), errors.WriteEnd(), QuietSettings());
+        EXPECT_NE(console.Open(), 0);
+        VideoMode mode;
+        EXPECT_NE(console.GetMode(mode), 0);  // every service fails, silently after the first
+        std::string expected = "terminal too small: 80x25 needed, " + std::to_string(c.columns) +
+                               "x" + std::to_string(c.rows) + " found\n";
+        EXPECT_EQ(errors.Read(), expected);
+        EXPECT_TRUE(SameModes(pty.Modes(), before));
+        EXPECT_EQ(console.BytesWritten(), 0u);
+        EXPECT_EQ(pty.ReadQuiet(10), "");
+    }
+}
+
+TEST(TerminalOpen, RefusesWhatIsNotATerminal) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ErrorPipe errors;
+    TerminalConsole console(fds[0], fds[1], errors.WriteEnd(), QuietSettings());
+    EXPECT_NE(console.Open(), 0);
+    KeyRecord key;
+    EXPECT_NE(console.CharIn(key, 1), 0);
+    EXPECT_EQ(errors.Read(), "not a terminal\n");
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(TerminalOpen, RowsFollowTheTerminalWithinLimits) {
+    struct Case {
+        unsigned short columns;
+        unsigned short rows;
+        std::uint16_t expected;
+    };
+    for (Case c : {Case{80, 25, 25}, Case{132, 60, 60}, Case{80, 250, 200}}) {
+        Pty pty(c.rows, c.columns);
+        TerminalConsole console(pty.Slave(), pty.Slave(), -1, QuietSettings());
+        ASSERT_EQ(console.Open(), 0);
+        VideoMode mode;
+        ASSERT_EQ(console.GetMode(mode), 0);
+        EXPECT_EQ(mode.rows, c.expected);
+        EXPECT_EQ(mode.columns, 80);
+        // The rows stay as found at open: the programs size their copy once.
+        pty.Resize(static_cast<unsigned short>(c.rows + 5), c.columns);
+        ASSERT_EQ(console.GetMode(mode), 0);
+        EXPECT_EQ(mode.rows, c.expected);
+    }
+}
+
+TEST_F(TerminalTest, ModeReportsColourOrMonochrome) {
+    VideoMode mode;
+    ASSERT_EQ(Make().GetMode(mode), 0);
+    EXPECT_EQ(mode.type & 0x01, 0x01);
+    EXPECT_EQ(mode.colourBits, 4);
+    TerminalSettings mono = QuietSettings();
+    mono.colour = false;
+    ASSERT_EQ(Make(mono).GetMode(mode), 0);
+    EXPECT_EQ(mode.type & 0x01, 0);
+    EXPECT_EQ(mode.colourBits, 1);
+}
+
+TEST_F(TerminalTest, RawModeWhileOpenAndTheSameModesAfterClose) {
+    termios before = pty_.Modes();
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    EXPECT_EQ(console.Open(), 0);  // idempotent
+    termios raw = pty_.Modes();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(Output(), "\x1b=");  // application keypad; nothing cleared, no other screen
+    console.Close();
+    console.Close();
+    EXPECT_TRUE(SameModes(pty_.Modes(), before));
+    std::string restore = Output();
+    EXPECT_NE(restore.find("\x1b>"), std::string::npos);
+    EXPECT_NE(restore.find("\x1b[m"), std::string::npos);
+    EXPECT_TRUE(EndsWith(restore, "\x1b[?25h")) << restore;
+}
+
+TEST_F(TerminalTest, CloseDrainsInputThatWasNotRead) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    pty_.Send("left over\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    console.Close();
+    int pending = -1;
+    ASSERT_EQ(ioctl(pty_.Slave(), FIONREAD, &pending), 0);
+    EXPECT_EQ(pending, 0);
+}
+
+TEST_F(TerminalTest, OneWritePerTransferAndNothingWhenNothingChanged) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    Output();
+    std::uint64_t writes = console.Writes();
+    ASSERT_EQ(Write(console, "Hello", 3, 10, 0x1F), 0);
+    EXPECT_EQ(console.Writes(), writes + 1);
+    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[4;11H\x1b[0;97;44mHello\x1b[?2026l");
+    ASSERT_EQ(Write(console, "Hello", 3, 10, 0x1F), 0);
+    EXPECT_EQ(console.Writes(), writes + 1);
+    EXPECT_EQ(Output(), "");
+    ASSERT_EQ(Write(console, "Help!", 3, 10, 0x1F), 0);
+    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[2Dp!\x1b[?2026l");
+    // The copy keeps what was written; a write past the screen is cut.
+    std::uint8_t cells[10];
+    std::uint16_t length = sizeof cells;
+    ASSERT_EQ(console.ReadCellStr(cells, length, 3, 10), 0);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(cells[0], 'H');
+    EXPECT_EQ(cells[1], 0x1F);
+    EXPECT_EQ(cells[8], '!');
+    length = 10;
+    ASSERT_EQ(console.ReadCellStr(cells, length, 24, 78), 0);
+    EXPECT_EQ(length, 4);
+    ASSERT_EQ(Write(console, "abcdef", 24, 77), 0);
+    EXPECT_NE(Output().find("abc"), std::string::npos);
+    ASSERT_EQ(Write(console, "abcdef", 25, 0), 0);
+    EXPECT_EQ(Output(), "");
+}
+
+TEST_F(TerminalTest, CursorPositionVisibilityAndShape) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    Output();
+    ASSERT_EQ(console.SetCurPos(4, 9), 0);
+    EXPECT_EQ(Output(), "\x1b[5;10H");
+    EXPECT_EQ(console.SetCurPos(25, 0), kErrInvalidParameter);
+    EXPECT_EQ(console.SetCurPos(0, 80), kErrInvalidParameter);
+    std::uint16_t row = 0;
+    std::uint16_t col = 0;
+    ASSERT_EQ(console.GetCurPos(row, col), 0);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(col, 9);
+
+    // A visible cursor returns to its place after a transfer.
+    ASSERT_EQ(Write(console, "ab", 0, 0), 0);
+    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[H\x1b[mab\x1b[5;10H\x1b[?2026l");
+
+    CursorType type;
+    ASSERT_EQ(console.GetCurType(type), 0);
+    CursorType hidden = type;
+    hidden.attr = 0xFFFF;
+    ASSERT_EQ(console.SetCurType(hidden), 0);
+    EXPECT_EQ(Output(), "\x1b[?25l");
+    ASSERT_EQ(console.SetCurPos(7, 0), 0);
+    EXPECT_EQ(Output(), "");  // hidden: nothing to show yet
+    ASSERT_EQ(Write(console, "cd", 0, 2), 0);
+    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[1;3Hcd\x1b[?2026l");
+    ASSERT_EQ(console.SetCurType(type), 0);
+    EXPECT_EQ(Output(), "\x1b[8H\x1b[?25h");
+
+    CursorType block = type;
+    block.start = 0;
+    ASSERT_EQ(console.SetCurType(block), 0);
+    EXPECT_EQ(Output(), "\x1b[2 q");
+    CursorType line = type;
+    line.start = 7;
+    ASSERT_EQ(console.SetCurType(line), 0);
+    EXPECT_EQ(Output(), "\x1b[4 q");
+    console.Close();
+    std::string restore = Output();
+    EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);    // the terminal's own shape
+    EXPECT_NE(restore.find("\x1b[8;1H\x1b[?25h"), std::string::npos);  // where it was put
+}
+
+TEST_F(TerminalTest, ShapeIsLeftAloneWhereTheTerminalDoesNotKnowIt) {
+    TerminalConsole& console = Make(QuietSettings("linux"));
+    ASSERT_EQ(console.Open(), 0);
+    Output();
+    CursorType block;
+    block.start = 0;
+    ASSERT_EQ(console.SetCurType(block), 0);
+    console.Close();
+    EXPECT_EQ(Output().find(" q"), std::string::npos);
+}
+
+TEST_F(TerminalTest, CloseWithoutAPlacedCursorGoesBelowTheDrawing) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    ASSERT_EQ(Write(console, std::string(200, '-'), 0, 0), 0);  // rows 0 to 2
+    Output();
+    console.Close();
+    EXPECT_TRUE(EndsWith(Output(), "\x1b[4;1H\x1b[?25h"));
+}
+
+TEST_F(TerminalTest, DisturbanceRepaintsEveryWrittenCell) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    ASSERT_EQ(Write(console, "first", 1, 0), 0);
+    ASSERT_EQ(Write(console, "second", 9, 40, 0x4E), 0);
+    Output();
+    raise(SIGWINCH);
+    ASSERT_EQ(Write(console, "x", 20, 0), 0);
+    std::string repaint = Output();
+    EXPECT_NE(repaint.find("first"), std::string::npos);
+    EXPECT_NE(repaint.find("\x1b[93;41msecond"), std::string::npos) << repaint;
+    EXPECT_NE(repaint.find("x"), std::string::npos);
+    // Cells never written are not painted: rows 2 to 8 hold no blanks from the copy.
+    EXPECT_EQ(repaint.find("\x1b[3H"), std::string::npos);
+    ASSERT_EQ(Write(console, "x", 20, 0), 0);
+    EXPECT_EQ(Output(), "");
+}
+
+TEST_F(TerminalTest, RepaintsAtOnceWhenResizedWhileWaitingForAKey) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    ASSERT_EQ(Write(console, "shown", 2, 0), 0);
+    Output();
+    pthread_t main = pthread_self();
+    std::thread helper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pthread_kill(main, SIGWINCH);
+        std::string repaint = pty_.ReadUntil("shown", 2000);
+        EXPECT_NE(repaint.find("shown"), std::string::npos);
+        pty_.Send("q");
+    });
+    KeyRecord key;
+    ASSERT_EQ(console.CharIn(key, 0), 0);
+    helper.join();
+    EXPECT_EQ(key.chr, 'q');
+    EXPECT_EQ(key.scan, 0x10);
+}
+
+TEST_F(TerminalTest, KeysArriveAsKeyRecords) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    KeyRecord key;
+    ASSERT_EQ(console.CharIn(key, 1), 0);
+    EXPECT_EQ(key.status & kKeyComplete, 0);  // nothing typed: no key, no wait
+
+    struct Case {
+        const char* bytes;
+        std::uint8_t scan;
+        std::uint8_t chr;
+    };
+    const Case cases[] = {
+        {"a", 0x1E, 'a'},
+        {"\x03", 0x2E, 0x03},  // Ctrl+C is a key, not a signal
+        {"\x1b[A", 0x48, 0xE0},
+        {"\r", 0x1C, 0x0D},
+    };
+    for (const Case& c : cases) {
+        pty_.Send(c.bytes);
+        ASSERT_EQ(console.CharIn(key, 0), 0);
+        EXPECT_EQ(key.scan, c.scan) << c.bytes;
+        EXPECT_EQ(key.chr, c.chr) << c.bytes;
+        EXPECT_EQ(key.status & kKeyComplete, kKeyComplete);
+    }
+
+    // A lone Esc is the Esc key once its timeout has passed.
+    auto start = std::chrono::steady_clock::now();
+    pty_.Send("\x1b");
+    ASSERT_EQ(console.CharIn(key, 0), 0);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(key.scan, 0x01);
+    EXPECT_EQ(key.chr, 0x1B);
+    EXPECT_GE(waited, std::chrono::milliseconds(20));
+
+    // Peek leaves the key; FlushKeys throws everything away.
+    pty_.Send("xy");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(console.Peek(key), 0);
+    EXPECT_EQ(key.chr, 'x');
+    ASSERT_EQ(console.Peek(key), 0);
+    EXPECT_EQ(key.chr, 'x');
+    ASSERT_EQ(console.FlushKeys(), 0);
+    ASSERT_EQ(console.CharIn(key, 1), 0);
+    EXPECT_EQ(key.status & kKeyComplete, 0);
+}
+
+TEST_F(TerminalTest, BellIsTheTerminalBell) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    Output();
+    console.Bell();
+    EXPECT_EQ(Output(), "\a");
+}
+
+// The keyboard probe: the terminal's replies arrive from a thread playing the terminal.
+struct ProbeCase {
+    const char* reply;  // nullptr: the terminal says nothing
+    bool kitty;
+    char typed;         // a key that arrives among the replies, 0 for none
+};
+
+class TerminalProbe : public TerminalTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(TerminalProbe, TurnsTheKittyProtocolOnOnlyWhenTheTerminalSaysSo) {
+    const ProbeCase& c = GetParam();
+    TerminalSettings settings = QuietSettings();
+    settings.probeKeyboard = true;
+    settings.probeTimeoutMs = 60;
+    TerminalConsole& console = Make(settings);
+    std::string query;
+    std::thread terminal([&] {
+        query = pty_.ReadUntil("\x1b[c", 2000);
+        if (c.reply != nullptr) pty_.Send(c.reply);
+    });
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(console.Open(), 0);
+    auto took = std::chrono::steady_clock::now() - start;
+    terminal.join();
+    EXPECT_EQ(query, "\x1b[?u\x1b[c");
+    EXPECT_EQ(console.KittyKeys(), c.kitty);
+    if (c.reply == nullptr) {
+        EXPECT_GE(took, std::chrono::milliseconds(50));
+    }
+    read_ = query.size();
+    std::string modes = Output();
+    EXPECT_EQ(modes.find("\x1b[>1u") != std::string::npos, c.kitty) << modes;
+    if (c.typed != 0) {
+        KeyRecord key;
+        ASSERT_EQ(console.CharIn(key, 1), 0);
+        EXPECT_EQ(key.chr, c.typed);
+    }
+    console.Close();
+    EXPECT_EQ(Output().find("\x1b[<u") != std::string::npos, c.kitty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, TerminalProbe,
+    ::testing::Values(ProbeCase{"\x1b[?0u\x1b[?62;22c", true, 0},
+                      ProbeCase{"\x1b[?62;22c", false, 0},
+                      ProbeCase{"k\x1b[?1;2c", false, 'k'},
+                      ProbeCase{"\x1b[?1u", true, 0},  // DA lost: the protocol reply is enough
+                      ProbeCase{nullptr, false, 0}));
+
+// Environment variables set for one test and put back afterwards.
+class ScopedEnv {
+public:
+    void Set(const char* name, const char* value) {
+        if (saved_.find(name) == saved_.end()) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        for (auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(TerminalSettingsTest, ReadFromTheEnvironment) {
+    struct Case {
+        std::map<std::string, const char*> env;
+        bool colour;
+        std::uint32_t escMs;
+    };
+    const Case cases[] = {
+        {{{"TERM", "xterm-256color"}}, true, 25},
+        {{{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, false, 25},
+        {{{"TERM", "xterm-256color"}, {"NO_COLOR", ""}}, true, 25},  // empty: not set
+        {{{"TERM", "dumb"}}, false, 25},
+        {{{"TERM", "xterm"}, {"ESCDELAY", "40"}}, true, 40},
+        {{{"TERM", "xterm"}, {"SSH_TTY", "/dev/pts/3"}}, true, 100},
+        {{{"TERM", "xterm"}, {"SSH_CONNECTION", "1 2 3 4"}, {"ESCDELAY", "10"}}, true, 10},
+        {{{"TERM", "xterm"}, {"ESCDELAY", "soon"}}, true, 25},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        for (const char* name : {"NO_COLOR", "ESCDELAY", "SSH_TTY", "SSH_CONNECTION"}) {
+            env.Set(name, nullptr);
+        }
+        for (const auto& [name, value] : c.env) env.Set(name.c_str(), value);
+        TerminalSettings settings = TerminalSettings::FromEnvironment();
+        EXPECT_EQ(settings.term, c.env.at("TERM"));
+        EXPECT_EQ(settings.colour, c.colour) << c.env.size();
+        EXPECT_EQ(settings.escTimeoutMs, c.escMs) << c.env.size();
+    }
+}
+
+TEST(TerminalSettingsTest, LocaleCharacterSet) {
+    struct Case {
+        const char* lcAll;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"C", false},
+        {"POSIX", false},
+        {"C.UTF-8", true},
+        {"zz_ZZ.UTF-8", true},  // named but not installed: its name decides
+        {"zz_ZZ.ISO-8859-1", false},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        env.Set("LC_ALL", c.lcAll);
+        EXPECT_EQ(LocaleIsUtf8(), c.utf8) << c.lcAll;
+    }
+}
+
+// A compiled terminfo entry with the given colours number (16-bit or 32-bit numbers).
+std::string TerminfoEntry(int colours, bool wide, int numberCount = 15) {
+    auto put16 = [](std::string& out, int value) {
+        out += static_cast<char>(value & 0xFF);
+        out += static_cast<char>((value >> 8) & 0xFF);
+    };
+    std::string names = "test|a test terminal";
+    names += '\0';
+    const int bools = 3;  // odd: the numbers start after a pad byte
+    std::string entry;
+    put16(entry, wide ? 0x021E : 0x011A);
+    put16(entry, static_cast<int>(names.size()));
+    put16(entry, bools);
+    put16(entry, numberCount);
+    put16(entry, 0);
+    put16(entry, 0);
+    entry += names;
+    entry.append(bools, '\1');
+    if ((entry.size() & 1) != 0) entry += '\0';
+    for (int i = 0; i < numberCount; ++i) {
+        int value = i == 13 ? colours : (i == 0 ? 80 : -1);
+        put16(entry, value);
+        if (wide) put16(entry, value < 0 ? 0xFFFF : (value >> 16));
+    }
+    return entry;
+}
+
+TEST(TerminalSettingsTest, TerminfoColours) {
+    test::TempDir dir;
+    dir.Write("t/test-eight", TerminfoEntry(8, false));
+    dir.Write("t/test-wide", TerminfoEntry(16777216, true));
+    dir.Write("t/test-none", TerminfoEntry(-1, false));
+    dir.Write("t/test-short", TerminfoEntry(0, false, 5));  // no colours field at all
+    dir.Write("74/test-hex", TerminfoEntry(256, false));   // the hexadecimal directory layout
+    dir.Write("t/test-broken", "not a terminfo entry");
+    ScopedEnv env;
+    env.Set("TERMINFO", dir.Path().c_str());
+    struct Case {
+        const char* term;
+        int colours;
+    };
+    const Case cases[] = {
+        {"test-eight", 8}, {"test-wide", 16777216}, {"test-none", 0}, {"test-short", 0},
+        {"test-hex", 256}, {"test-broken", -1},     {"no-such-terminal", -1},
+        {"../etc/passwd", -1}, {"", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TerminfoColours(c.term), c.colours) << c.term;
+
+    // Fewer than 8 colours in the entry makes the mode monochrome.
+    env.Set("TERM", "test-none");
+    env.Set("NO_COLOR", nullptr);
+    EXPECT_FALSE(TerminalSettings::FromEnvironment().colour);
+    env.Set("TERM", "test-eight");
+    EXPECT_TRUE(TerminalSettings::FromEnvironment().colour);
+}
+
+}  // namespace
+}  // namespace zk
