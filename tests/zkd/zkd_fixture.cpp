@@ -79,8 +79,9 @@ void ZkdTest::SetUp() {
     ToolkitReset();
     PlatFilesReset();
     ZkdReset();
-    drive_.MakeDir("work");
-    std::string drives = "C=" + drive_.Path();
+    drive_ = std::make_unique<TempDir>();
+    drive_->MakeDir("work");
+    std::string drives = "C=" + drive_->Path();
     ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
     ASSERT_EQ(DosSelectDisk(3), 0);
     ASSERT_EQ(DosChDir("C:\\WORK", 0), 0);
@@ -114,10 +115,10 @@ int ZkdTest::Run(std::vector<std::string> args) {
 }
 
 void ZkdTest::File(const std::string& name, const std::string& content) const {
-    drive_.Write("work/" + name, content);
+    drive_->Write("work/" + name, content);
 }
 
-void ZkdTest::Dir(const std::string& name) const { drive_.MakeDir("work/" + name); }
+void ZkdTest::Dir(const std::string& name) const { drive_->MakeDir("work/" + name); }
 
 void ZkdTest::Stamp(const std::string& name, int year, int month, int day, int hour,
                     int minute) const {

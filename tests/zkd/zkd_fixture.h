@@ -82,14 +82,14 @@ protected:
     int Run(std::vector<std::string> args = {});
 
     // Host files below C:\WORK.
-    std::string Host(const std::string& name) const { return drive_ / ("work/" + name); }
+    std::string Host(const std::string& name) const { return (*drive_) / ("work/" + name); }
     void File(const std::string& name, const std::string& content = "") const;
     void Dir(const std::string& name) const;
     // Sets a host file's modification time (local time).
     void Stamp(const std::string& name, int year, int month, int day, int hour, int minute) const;
     bool Exists(const std::string& name) const;
 
-    TempDir drive_;
+    std::unique_ptr<TempDir> drive_;
     std::unique_ptr<ScriptConsole> console_;
     std::string errors_;
 };
