@@ -165,6 +165,8 @@ int DirectoryCheck(const char* path) {
         if (Result r = DosQCurDir(drive, current, &length)) return r;
         if (std::strlen(path) == 3) return 0;
     }
+    // A pattern is no directory, even where it matches one.
+    if (std::strpbrk(path, "*?")) return 1;
     HDir dir = kHdirCreate;
     FileFindBuf found{};
     std::uint16_t count = 1;

@@ -579,7 +579,9 @@ KeyCode PageQueryPath() {
     DrawPage(2, 30, 19, 74, kQueryPathLines, " query path ", kNumberFooter);
     ScrFillAttr(&SetupAttrs.slot[8], 35, 14, 38, 0);
     EditLine(14, 38, 35, exitKeys, 3, nullptr);
-    if (LastKey != kKeyEsc) SettingsSetValue(kFixedQpath, EditBuffer[0] ? EditBuffer : ".");
+    // The editor trims a text of blanks to one blank; that names no path either.
+    bool empty = EditBuffer[0] == '\0' || std::strcmp(EditBuffer, " ") == 0;
+    if (LastKey != kKeyEsc) SettingsSetValue(kFixedQpath, empty ? "." : EditBuffer);
     ScrFillChar(reinterpret_cast<const char*>(&SetupAttrs.blank), 40, 14, 32, 0);
     return LastKey;
 }
