@@ -109,9 +109,11 @@ bool FindMacroDirectory(std::string& directory, std::ostream& out) {
     return true;
 }
 
-// Whether two full paths name one host file (through different drives or names).
+// Whether two full paths name one host file. On one drive two different full paths are two
+// files; two drives may map the same host directory.
 bool SameFile(const std::string& source, const std::string& target) {
     if (EqualNoCase(source, target)) return true;
+    if (EqualNoCase(source.substr(0, 1), target.substr(0, 1))) return false;
     std::string hostSource;
     std::string hostTarget;
     return PlatHostPath(source.c_str(), hostSource, false) == kNoError &&

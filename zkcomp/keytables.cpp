@@ -106,7 +106,7 @@ bool MacroKeyByName(std::string_view name, KeyCode* code) {
 
 const char* MacroKeyNameOf(KeyCode code) {
     for (const MacroKeyName& key : kMacroKeyNames) {
-        if (key.code == code) return key.name;
+        if (key.code == code) return key.name.data();
     }
     return nullptr;
 }

@@ -11,7 +11,7 @@ namespace zk {
 using KeyCode = std::uint16_t;  // scan code in the high byte, character in the low byte
 
 struct MacroKeyName {
-    const char* name;
+    std::string_view name;  // NUL-terminated: the table holds literals
     KeyCode code;
 };
 

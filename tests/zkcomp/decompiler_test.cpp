@@ -175,7 +175,7 @@ std::string RandomSource(std::mt19937& random) {
             case 0:
             case 1:
             case 2: {
-                std::string name = kMacroKeyNames[pick(kMacroKeyNameCount)].name;
+                std::string name(kMacroKeyNames[pick(kMacroKeyNameCount)].name);
                 for (char& c : name) {
                     if (pick(3) == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
                 }
