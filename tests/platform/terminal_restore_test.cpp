@@ -1,0 +1,287 @@
+// The terminal is given back as it was on every way out: a program on a pty (run as a shell
+// runs a job) is killed by each signal, stopped and continued, ends through exit, abort or
+// PlatMain; afterwards the pty's modes equal the ones before, the output ends with the
+// show-cursor sequence, and typed-ahead input is gone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/terminal_console.h"
+#include "tests/platform/terminal_pty.h"
+
+namespace zk {
+namespace {
+
+using test::Pty;
+
+constexpr char kShowCursor[] = "\x1b[?25h";
+// The last frame of DrawAndWait: once it has arrived the program waits.
+constexpr char kReady[] = "\x1b[10Hr\x1b[?2026l";
+
+bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A program on the pty: a session leader that waits for it, the program itself in its own
+// foreground process group, with the pty as standard input, output and error. The leader
+// exits with the program's status, or 128 + the signal that ended it.
+class Job {
+public:
+    Job(Pty& pty, std::function<void()> body) {
+        int pidPipe[2];
+        if (pipe(pidPipe) != 0) return;
+        leader_ = fork();
+        if (leader_ == 0) {
+            close(pty.Master());
+            setsid();
+            ioctl(pty.Slave(), TIOCSCTTY, 0);
+            int go[2];
+            if (pipe(go) != 0) _exit(90);
+            pid_t job = fork();
+            if (job == 0) {
+                setpgid(0, 0);
+                char ready;
+                if (read(go[0], &ready, 1) != 1) _exit(91);
+                rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+                dup2(pty.Slave(), 0);
+                dup2(pty.Slave(), 1);
+                dup2(pty.Slave(), 2);
+                body();
+                _exit(0);
+            }
+            setpgid(job, job);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(pty.Slave(), job);
+            if (write(go[1], "g", 1) != 1) _exit(92);
+            if (write(pidPipe[1], &job, sizeof job) != sizeof job) _exit(93);
+            int status = 0;
+            waitpid(job, &status, 0);
+            _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+        }
+        close(pidPipe[1]);
+        if (read(pidPipe[0], &pid_, sizeof pid_) != sizeof pid_) pid_ = -1;
+        close(pidPipe[0]);
+    }
+    ~Job() {
+        if (leader_ > 0 && !ended_) {
+            if (pid_ > 0) kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+
+    pid_t Pid() const { return pid_; }
+    // The leader's exit status: the program's status or 128 + its signal; -1 on failure.
+    int Wait() {
+        int status = 0;
+        if (waitpid(leader_, &status, 0) != leader_ || !WIFEXITED(status)) return -1;
+        ended_ = true;
+        return WEXITSTATUS(status);
+    }
+    // The program's process state letter from /proc ('S' sleeping, 'T' stopped ...).
+    char State() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::size_t paren = text.rfind(')');
+        return paren == std::string::npos || paren + 2 >= text.size() ? '?' : text[paren + 2];
+    }
+
+private:
+    pid_t leader_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The program of most cases: opens the console, draws, hides the cursor and gives it a
+// block shape, places it, then waits for a signal.
+void DrawAndWait() {
+    TerminalSettings settings;
+    settings.term = "xterm-256color";
+    settings.probeKeyboard = false;
+    static TerminalConsole* console = new TerminalConsole(0, 1, 2, settings);
+    if (console->Open() != 0) _exit(70);
+    std::uint8_t cells[] = {'r', 0x1F, 'u', 0x1F, 'n', 0x1F};
+    console->WriteCellStr(cells, sizeof cells, 2, 4);
+    CursorType type;
+    console->GetCurType(type);
+    type.start = 0;
+    type.attr = 0xFFFF;
+    console->SetCurType(type);
+    console->SetCurPos(5, 7);
+    console->WriteCellStr(cells, 2, 9, 0);  // a frame that marks the program as ready
+}
+
+void CheckRestored(const std::string& output, const termios& before, Pty& pty) {
+    EXPECT_TRUE(SameModes(pty.Modes(), before));
+    EXPECT_TRUE(EndsWith(output, kShowCursor)) << output;
+    std::string restore = output.substr(output.rfind("\x1b[?2026l\x1b[m"));
+    EXPECT_NE(restore.find("\x1b>"), std::string::npos);     // keypad back to normal
+    EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);  // the terminal's cursor shape
+    EXPECT_NE(restore.find("\x1b[6;8H"), std::string::npos); // where the program put it
+    int pending = -1;
+    ASSERT_EQ(ioctl(pty.Slave(), FIONREAD, &pending), 0);
+    EXPECT_EQ(pending, 0) << "typed-ahead input left for the shell";
+}
+
+class TerminalRestoreOnSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(TerminalRestoreOnSignal, ModesBackCursorShownInputDrained) {
+    int sig = GetParam();
+    Pty pty(25, 80, false);
+    ASSERT_TRUE(pty.Ok());
+    termios before = pty.Modes();
+    Job job(pty, [] {
+        DrawAndWait();
+        for (;;) pause();
+    });
+    ASSERT_GT(job.Pid(), 0);
+    std::string output = pty.ReadUntil(kReady, 5000);
+    ASSERT_NE(output.find(kReady), std::string::npos) << output;
+    EXPECT_FALSE(SameModes(pty.Modes(), before));
+    pty.Send("typed ahead\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(job.Pid(), sig);
+    EXPECT_EQ(job.Wait(), 128 + sig);
+    output += pty.ReadQuiet(50);
+    CheckRestored(output, before, pty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoreOnSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
+                                           SIGBUS, SIGFPE),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(sigabbrev_np(signal.param));
+                         });
+
+TEST(TerminalRestore, StopAndContinue) {
+    Pty pty(25, 80, false);
+    ASSERT_TRUE(pty.Ok());
+    termios before = pty.Modes();
+    Job job(pty, [] {
+        DrawAndWait();
+        for (;;) pause();
+    });
+    std::string output = pty.ReadUntil(kReady, 5000);
+    ASSERT_NE(output.find(kReady), std::string::npos) << output;
+    kill(job.Pid(), SIGTSTP);
+    ASSERT_TRUE(WaitUntil([&] { return job.State() == 'T'; })) << job.State();
+    output += pty.ReadQuiet(30);
+    // Stopped: the shell gets its terminal back.
+    EXPECT_TRUE(SameModes(pty.Modes(), before));
+    EXPECT_TRUE(EndsWith(output, kShowCursor));
+    kill(job.Pid(), SIGCONT);
+    ASSERT_TRUE(WaitUntil([&] { return (pty.Modes().c_lflag & ICANON) == 0; }));
+    std::string resumed = pty.ReadUntil("\x1b[?25l", 1000);
+    EXPECT_NE(resumed.find("\x1b="), std::string::npos);    // keypad mode again
+    EXPECT_NE(resumed.find("\x1b[2 q"), std::string::npos); // and the block cursor
+    kill(job.Pid(), SIGTERM);
+    EXPECT_EQ(job.Wait(), 128 + SIGTERM);
+    output = resumed + pty.ReadQuiet(50);
+    CheckRestored(output, before, pty);
+}
+
+TEST(TerminalRestore, ExitWithoutClose) {
+    Pty pty(25, 80, false);
+    termios before = pty.Modes();
+    Job job(pty, [] {
+        DrawAndWait();
+        std::exit(4);
+    });
+    EXPECT_EQ(job.Wait(), 4);
+    CheckRestored(pty.ReadQuiet(50), before, pty);
+}
+
+TEST(TerminalRestore, Abort) {
+    Pty pty(25, 80, false);
+    termios before = pty.Modes();
+    Job job(pty, [] {
+        DrawAndWait();
+        std::abort();
+    });
+    EXPECT_EQ(job.Wait(), 128 + SIGABRT);
+    CheckRestored(pty.ReadQuiet(50), before, pty);
+}
+
+int DrawingProgram(int, char**) {
+    VideoMode mode;
+    if (VioGetMode(&mode, 0) != 0) return 9;
+    std::uint8_t cells[] = {'o', 0x70, 'k', 0x70};
+    VioWrtCellStr(cells, sizeof cells, 1, 1, 0);
+    VioSetCurPos(5, 7, 0);
+    return 3;
+}
+
+TEST(TerminalRestore, PlatMainReturnsTheStatusWithTheTerminalRestored) {
+    Pty pty(25, 80, false);
+    termios before = pty.Modes();
+    Job job(pty, [] {
+        char name[] = "/usr/bin/program";
+        char* argv[] = {name, nullptr};
+        _exit(PlatMain(1, argv, DrawingProgram));
+    });
+    EXPECT_EQ(job.Wait(), 3);
+    std::string output = pty.ReadQuiet(50);
+    EXPECT_NE(output.find("ok"), std::string::npos);
+    EXPECT_TRUE(SameModes(pty.Modes(), before));
+    EXPECT_TRUE(EndsWith(output, "\x1b[6;8H\x1b[?25h")) << output;
+}
+
+TEST(TerminalRestore, PlatMainOnASmallTerminal) {
+    Pty pty(20, 72, false);
+    termios before = pty.Modes();
+    Job job(pty, [] {
+        char name[] = "/usr/bin/program";
+        char* argv[] = {name, nullptr};
+        _exit(PlatMain(1, argv, DrawingProgram));
+    });
+    EXPECT_EQ(job.Wait(), 9);  // the program's own failure path
+    std::string output = pty.ReadQuiet(50);
+    EXPECT_EQ(output, "terminal too small: 80x25 needed, 72x20 found\r\n");
+    EXPECT_TRUE(SameModes(pty.Modes(), before));
+}
+
+TEST(TerminalRestore, PlatMainWithABadDriveMap) {
+    Pty pty(25, 80, false);
+    termios before = pty.Modes();
+    Job job(pty, [] {
+        setenv("ZK_DRIVES", "C=/no/such/directory/at/all", 1);
+        char name[] = "/usr/bin/program";
+        char* argv[] = {name, nullptr};
+        _exit(PlatMain(1, argv, DrawingProgram));
+    });
+    EXPECT_EQ(job.Wait(), 1);
+    std::string output = pty.ReadQuiet(50);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_NE(output.find("/no/such/directory/at/all"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\x1b"), std::string::npos);  // the terminal was never touched
+    EXPECT_TRUE(SameModes(pty.Modes(), before));
+}
+
+}  // namespace
+}  // namespace zk
