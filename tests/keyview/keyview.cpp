@@ -47,6 +47,11 @@ int KeyView(int, char**) {
         "",
     };
     zk::DrawWindow(0, 0, 24, 79, attr, kLines, " keyview ", 0, " F10 twice: quit ");
+    // Hidden, so that tests see the console show it again on every way out.
+    zk::CursorType cursor{};
+    zk::VioGetCurType(&cursor, 0);
+    cursor.attr = 0xFFFF;
+    zk::VioSetCurType(&cursor, 0);
     zk::VioSetCurPos(24, 0, 0);
     zk::ScrShow();
 
