@@ -91,9 +91,10 @@ bool HostToCp437(std::string_view host, std::string& out) {
             exact = false;
             continue;
         }
-        // Control characters would show as the PC's glyphs; they are no part of a name.
+        // Control characters, and the glyphs that stand on the control codes' bytes (such
+        // as § and ¶), are no part of a name.
         int chr = (code < 0x20 || code == 0x7F) ? -1 : Cp437FromUnicode(code);
-        if (chr <= 0) {
+        if (chr < 0x20 || chr == 0x7F) {
             out += '_';
             exact = false;
             continue;

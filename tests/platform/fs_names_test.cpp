@@ -30,16 +30,16 @@ TEST(FsNames, HostNamesAsCp437) {
         {"\xC0\xAF", false, "__"},                         // overlong '/'
         {"\xED\xA0\x80", false, "___"},                    // surrogate
         {"cut\xC3", false, "cut_"},                        // truncated sequence
-        {"\xE2\x98\xBA", true, "\x01"},                    // ☺ maps to the glyph byte ...
+        {"\xC2\xA7x", false, "_x"},                         // § is cp437's byte 0x15
+        {"\xE2\x98\xBA", false, "_"},                       // ☺ is byte 0x01
     };
     for (const Case& test : cases) {
         std::string out;
         EXPECT_EQ(HostToCp437(test.host, out), test.exact) << test.host;
         EXPECT_EQ(out, test.cp437) << test.host;
     }
-    // ... which no 8.3 name may hold.
     std::string upper;
-    EXPECT_FALSE(PlainName("\xE2\x98\xBA", upper));
+    EXPECT_FALSE(PlainName("\xC2\xA7.txt", upper));
     EXPECT_EQ(Cp437ToHost("caf\x82.TXT"), "caf\xC3\xA9.TXT");
     EXPECT_EQ(Cp437ToHost("plain"), "plain");
     EXPECT_EQ(FoldCp437("caf\x82\x87z"), "CAF\x90\x80Z");
