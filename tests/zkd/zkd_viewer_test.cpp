@@ -1,0 +1,555 @@
+// The text viewer's line index, line fetch and tab expansion; the hex viewer's blocks and
+// rows; both viewers run from the list against the memory console.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/zkd/zkd_fixture.h"
+#include "toolkit/keys.h"
+#include "zkd/viewers.h"
+
+namespace zk::test {
+namespace {
+
+constexpr std::uint16_t kKeyA = 0x1E61, kKeyH = 0x2368;
+
+struct Memory {
+    std::string bytes;
+    int reads = 0;
+    bool fail = false;
+};
+
+Result ReadMemory(void* context, std::uint32_t position, std::uint8_t* buffer,
+                  std::uint16_t count, std::uint16_t* got) {
+    auto* memory = static_cast<Memory*>(context);
+    ++memory->reads;
+    *got = 0;
+    if (memory->fail) return kErrReadFault;
+    if (position >= memory->bytes.size()) return 0;
+    std::size_t n = std::min<std::size_t>(count, memory->bytes.size() - position);
+    std::memcpy(buffer, memory->bytes.data() + position, n);
+    *got = static_cast<std::uint16_t>(n);
+    return 0;
+}
+
+// The lines of a text as the viewer indexes and fetches them.
+std::vector<std::string> Lines(Memory& memory) {
+    std::vector<LineEntry> index(kMaxLines);
+    std::vector<std::uint8_t> scan(kScanBufferSize);
+    std::uint16_t count = LineIndexBuild(ReadMemory, &memory, index.data(), scan.data());
+    std::vector<std::uint8_t> chunks(2u * kChunkSize);
+    ChunkCache cache;
+    cache.data = chunks.data();
+    std::vector<std::string> lines;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::uint8_t line[kMaxLineLength + 1];
+        std::uint16_t length = ChunkCacheLine(cache, ReadMemory, &memory, index[i], line);
+        lines.emplace_back(reinterpret_cast<const char*>(line), length);
+    }
+    return lines;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    Memory memory{text};
+    return Lines(memory);
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(ZkdLineIndex, LineEnds) {
+    struct EndCase {
+        std::string text;
+        Strings lines;
+    };
+    const EndCase cases[] = {
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"one\n\rtwo\n\r", {"one", "two"}},
+        {"one\rtwo", {"one", "two"}},
+        {"one\r\rtwo", {"one", "", "two"}},
+        {"one\n\ntwo", {"one", "", "two"}},
+        {"one\r\n\r\ntwo", {"one", "", "two"}},
+        {"last line without end", {"last line without end"}},
+        {"\n", {""}},
+        {"a\n\r\n", {"a", ""}},
+        {std::string("one\0\0\0two", 9), {"one", "two"}},
+        {std::string("\0\0one", 5), {"", "one"}},
+        {std::string("one\r\0two", 8), {"one", "", "two"}},
+        {std::string("a\x01\x1b\x7f\xff", 5), {"a\x01\x1b\x7f\xff"}},
+        {"tab\there", {"tab\there"}},
+    };
+    for (const EndCase& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << testing::PrintToString(c.text);
+}
+
+TEST(ZkdLineIndex, EmptyFileAndReadErrorGiveNoLines) {
+    EXPECT_TRUE(Lines("").empty());
+    Memory failing{"text\n", 0, true};
+    EXPECT_TRUE(Lines(failing).empty());
+}
+
+TEST(ZkdLineIndex, LongLinesAreCutAt255) {
+    std::string text = std::string(300, 'x') + "\r\n" + "short" + "\r\n" + std::string(255, 'y');
+    Strings lines = Lines(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string(255, 'x'));
+    EXPECT_EQ(lines[1], "short");
+    EXPECT_EQ(lines[2], std::string(255, 'y'));
+}
+
+TEST(ZkdLineIndex, ChunkBoundaries) {
+    // A line across the boundary, a CR LF split by it, an LF CR split by it, zeros across it.
+    struct BoundaryCase {
+        std::string around;  // the bytes from kChunkSize - 4 on
+        Strings tail;        // the lines after the filler line
+    };
+    const BoundaryCase cases[] = {
+        {"\nabcdefgh\n", {"abcdefgh"}},            // starts 3 before, ends 5 after
+        {"\nab\r\ncd", {"ab", "cd"}},              // CR is the chunk's last byte, LF the next
+        {"\nab\n\rcd", {"ab", "cd"}},
+        {"\nabc\r\ncd", {"abc", "cd"}},            // the boundary right after the pair
+        {"\nab\r\rcd", {"ab", "", "cd"}},
+        {std::string("\nab\0\0\0\0cd", 10), {"ab", "cd"}},
+        {"\nabc\ndefg", {"abc", "defg"}},          // a line that starts at the next chunk
+    };
+    for (const BoundaryCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.around));
+        std::string text = std::string(kChunkSize - 4, 'f') + c.around;
+        Strings lines = Lines(text);
+        Strings expected = {std::string(255, 'f')};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(lines, expected);
+    }
+    // A long line that runs over the boundary is fetched whole from both chunk buffers.
+    std::string text = std::string(kChunkSize - 100, 'a') + "\n" +
+                       std::string(99, 'b') + std::string(100, 'c') + "\nend";
+    Strings lines = Lines(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], std::string(99, 'b') + std::string(100, 'c'));
+    EXPECT_EQ(lines[2], "end");
+}
+
+TEST(ZkdLineIndex, LimitsOfLinesAndChunks) {
+    // 16380 lines at most; the last indexed line is complete.
+    Strings lines = Lines(std::string(17000, '\n'));
+    EXPECT_EQ(lines.size(), kMaxLines);
+    // 255 chunks at most: the rest of a longer file is not indexed.
+    std::string line = std::string(16363, 'x') + "\n";  // one line per chunk
+    std::string big;
+    for (int i = 0; i < 257; ++i) big += line;
+    Memory memory{big};
+    lines = Lines(memory);
+    EXPECT_EQ(lines.size(), 255u);
+}
+
+TEST(ZkdLineIndex, TwoBuffersServeNeighbouringChunksWithoutRereading) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";  // ~3 chunks
+    Memory memory{text};
+    std::vector<LineEntry> index(kMaxLines);
+    std::vector<std::uint8_t> scan(kScanBufferSize);
+    std::uint16_t count = LineIndexBuild(ReadMemory, &memory, index.data(), scan.data());
+    ASSERT_EQ(count, 3000);
+    std::vector<std::uint8_t> chunks(2u * kChunkSize);
+    ChunkCache cache;
+    cache.data = chunks.data();
+    std::uint8_t line[kMaxLineLength + 1];
+    memory.reads = 0;
+    // Walk to and fro over the first boundary: two reads in all.
+    std::uint16_t boundary = 0;
+    while (index[boundary].chunk == 0) ++boundary;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::uint16_t i = static_cast<std::uint16_t>(boundary - 5); i < boundary + 5; ++i) {
+            std::uint16_t length = ChunkCacheLine(cache, ReadMemory, &memory, index[i], line);
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(line), length),
+                      "line " + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(memory.reads, 2);
+}
+
+TEST(ZkdTabs, Expansion) {
+    struct TabCase {
+        std::string line;
+        std::uint8_t width;
+        std::string expanded;
+    };
+    const TabCase cases[] = {
+        {"\tx", 8, std::string(8, ' ') + "x"},
+        {"ab\tc", 4, "ab  c"},
+        {"abcd\tc", 4, "abcd    c"},
+        {"a\t\tb", 4, "a       b"},
+        {"\t\t", 1, "  "},
+        {"a\tb\tc", 1, "a b c"},
+        {"12345678\t9", 9, "12345678 9"},
+        {"x", 8, "x"},
+    };
+    for (const TabCase& c : cases) {
+        char out[kMaxLineLength + 1];
+        std::uint16_t length =
+            TabExpand(reinterpret_cast<const std::uint8_t*>(c.line.data()),
+                      static_cast<std::uint16_t>(c.line.size()), c.width, out);
+        EXPECT_EQ(std::string(out, length), c.expanded) << testing::PrintToString(c.line);
+    }
+    // The expansion stops at 255 characters.
+    std::string tabs(40, '\t');
+    char out[kMaxLineLength + 1];
+    EXPECT_EQ(TabExpand(reinterpret_cast<const std::uint8_t*>(tabs.data()), 40, 8, out), 255);
+    std::string letters(255, 'q');
+    EXPECT_EQ(TabExpand(reinterpret_cast<const std::uint8_t*>(letters.data()), 255, 8, out), 255);
+}
+
+TEST(ZkdHex, RowLayout) {
+    std::uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(i == 0 ? 0 : 0xF0 + i);
+    bytes[1] = 'A';
+    char row[80];
+    HexFormatRow(bytes, 0x0B00, row);
+    std::string text(row, 80);
+    EXPECT_EQ(text.substr(0, 12), " \xB3 000B00 \xB3 ");
+    EXPECT_EQ(text.substr(12, 49), "00 41 F2 F3 F4 F5 F6 F7  F8 F9 FA FB FC FD FE FF ");
+    EXPECT_EQ(text.substr(60, 2), " \xB3");
+    EXPECT_EQ(text.substr(62, 16), std::string("\0A\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF", 16));
+    EXPECT_EQ(text.substr(78, 2), "\xB3 ");
+    HexFormatRow(bytes, 0x12345678, row);
+    EXPECT_EQ(std::string(row + 3, 6), "345678");  // six digits: the low ones
+}
+
+TEST(ZkdHex, BlocksFillAndTwoBuffers) {
+    EXPECT_EQ(HexLastBlock(0), 0u);
+    EXPECT_EQ(HexLastBlock(1024), 0u);
+    EXPECT_EQ(HexLastBlock(1025), 1u);
+    EXPECT_EQ(HexLastBlock(3000), 2u);
+
+    std::string data(3000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i % 251);
+    Memory memory{data};
+    HexBuffers buffers;
+    buffers.lastBlock = HexLastBlock(3000);
+    HexLoadBlock(buffers, 0, ReadMemory, &memory);
+    EXPECT_EQ(buffers.Current().lastPage, kHexLastPage);
+    HexLoadBlock(buffers, 1, ReadMemory, &memory);
+    HexLoadBlock(buffers, 0, ReadMemory, &memory);
+    HexLoadBlock(buffers, 1, ReadMemory, &memory);
+    EXPECT_EQ(memory.reads, 2);  // to and fro across a boundary reads nothing again
+    buffers.pageOffset = kHexLastPage;
+    HexLoadBlock(buffers, 2, ReadMemory, &memory);
+    HexBlock& last = buffers.Current();
+    EXPECT_EQ(last.bytesRead, 952);
+    EXPECT_EQ(last.position, 2048u);
+    EXPECT_EQ(last.lastPage, 768);
+    EXPECT_EQ(last.data[951], static_cast<std::uint8_t>(2999 % 251));
+    for (int i = 952; i < 1024; ++i) EXPECT_EQ(last.data[i], kHexFill) << i;
+
+    Memory empty{""};
+    HexBuffers none;
+    none.pageOffset = 512;
+    HexLoadBlock(none, 0, ReadMemory, &empty);
+    EXPECT_EQ(none.Current().bytesRead, 0);
+    EXPECT_EQ(none.Current().lastPage, 0);
+    EXPECT_EQ(none.pageOffset, 0);
+    EXPECT_EQ(none.Current().data[0], kHexFill);
+
+    Memory failing{"abc", 0, true};
+    HexBuffers broken;
+    HexLoadBlock(broken, 0, ReadMemory, &failing);
+    EXPECT_EQ(broken.Current().bytesRead, 0);  // a failed read shows the fill
+}
+
+class ZkdViewers : public ZkdTest {};
+
+TEST_F(ZkdViewers, AsciiViewPagesScrollsAndReturnsToTheList) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + "\r\n";
+    text += std::string(70, 'w') + "\tTAB" + std::string(200, 'z') + "\r\n";
+    File("a.txt", text);
+    File("b.txt", "b");
+    ScriptConsole& console = Console();
+    console.Keys({kKeyDown, kKeyUp, 0x1E41, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyUp, kKeyHome,
+                  kKeyEnd, 0x0635, kKeyUp, 0x0231});
+    for (int i = 0; i < 90; ++i) console.Key(kKeyRight);
+    console.Key(0x0B30);  // 0 is no tab width
+    console.Keys({kKeyEsc, kKeyDown});
+    ASSERT_EQ(Run({"/n"}), 0);
+    const auto& shots = console.Snapshots();
+    const Snapshot& first = shots[3];
+    EXPECT_EQ(first.Row(0).substr(0, 7), "line 0 ");
+    EXPECT_EQ(first.Row(24).substr(0, 8), "line 24 ");
+    EXPECT_EQ(first.cursorRow, 0);
+    EXPECT_EQ(first.cursorCol, 0);
+    EXPECT_EQ(shots[4].Row(0).substr(0, 8), "line 25 ");
+    EXPECT_EQ(shots[5].Row(0).substr(0, 8), "line 36 ");  // clamped: 61 lines - 25
+    EXPECT_EQ(shots[6].text, shots[5].text);              // PgDn at the end: nothing
+    EXPECT_EQ(shots[7].Row(0).substr(0, 8), "line 35 ");  // Up at row 0 scrolls
+    EXPECT_EQ(shots[8].Row(0).substr(0, 7), "line 0 ");   // Home
+    const Snapshot& end = shots[9];
+    EXPECT_EQ(end.Row(0).substr(0, 8), "line 36 ");
+    EXPECT_EQ(end.Row(24).substr(0, 70), std::string(70, 'w'));
+    EXPECT_EQ(end.Row(24).substr(70, 10), std::string(2, ' ') + "TAB" + "zzzzz");
+    EXPECT_EQ(end.cursorRow, 24);
+    EXPECT_EQ(shots[10].Row(24).substr(70, 10), "     TABzz");  // width 5: 70 -> 75
+    EXPECT_EQ(shots[11].cursorRow, 23);                       // Up: cursor only
+    EXPECT_EQ(shots[11].text, shots[10].text);
+    EXPECT_EQ(shots[12].Row(24).substr(70, 10), " TABzzzzzz");  // width 1
+    // Right: 79 moves of the cursor, then the offset grows to at most 175.
+    const Snapshot& scrolled = shots[12 + 90];
+    EXPECT_EQ(scrolled.cursorCol, 79);
+    EXPECT_EQ(scrolled.Row(24).substr(0, 70), std::string(70 - 11, 'w') + " TABzzzzzzz");
+    EXPECT_EQ(shots[12 + 90 + 1].text, scrolled.text);  // the 0 key: nothing
+    // Back in the list: redrawn, the bar where it was.
+    const Snapshot& list = shots[12 + 90 + 2];
+    EXPECT_EQ(list.Row(0).substr(29, 22), " Zk directory display ");
+    EXPECT_EQ(list.Attr(2, 1), 0x71);
+    EXPECT_EQ(console.Bells(), 0);
+}
+
+TEST_F(ZkdViewers, AsciiViewHorizontalOffsetStopsAt175) {
+    std::string letters;
+    for (int i = 0; i < 300; ++i) letters += static_cast<char>('A' + i % 26);
+    File("wide.txt", letters.substr(0, 255) + "\n" + letters);
+    ScriptConsole& console = Console();
+    console.Key(kKeyA);
+    for (int i = 0; i < 79 + 200; ++i) console.Key(kKeyRight);
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    EXPECT_EQ(shots[1 + 79].Row(0), letters.substr(0, 80));  // the cursor moved, no scroll
+    EXPECT_EQ(shots[1 + 79].cursorCol, 79);
+    EXPECT_EQ(shots[1 + 79 + 174].Row(0), letters.substr(174, 80));
+    // At offset 175 the screen shows the end of the 255 characters, and stays there.
+    const Snapshot& last = shots[1 + 79 + 175];
+    EXPECT_EQ(last.Row(0), letters.substr(175, 80));
+    EXPECT_EQ(last.Row(1), letters.substr(175, 80));  // the longer line is cut at 255 too
+    EXPECT_EQ(shots[1 + 79 + 200].text, last.text);
+}
+
+TEST_F(ZkdViewers, AsciiViewShowsEveryByteAndHidesZeros) {
+    File("bin", std::string("A\x01\x02\x1b\xb3\xff\0\0\0B\rC", 12));
+    ScriptConsole& console = Console();
+    console.Key(kKeyA);
+    ASSERT_EQ(Run(), 0);
+    const Snapshot& shot = console.Snapshots()[1];
+    EXPECT_EQ(shot.Row(0).substr(0, 7), "A\x01\x02\x1b\xb3\xff ");
+    EXPECT_EQ(shot.Row(1).substr(0, 2), "B ");
+    EXPECT_EQ(shot.Row(2).substr(0, 2), "C ");
+    EXPECT_EQ(shot.Row(3), std::string(80, ' '));
+}
+
+TEST_F(ZkdViewers, AsciiViewFailuresOnlyBeep) {
+    File("empty.txt", "");
+    File("gone.txt", "x");
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeyDown, kKeyA});
+    console.OnRead(2, [this] { std::remove(Host("gone.txt").c_str()); });
+    ASSERT_EQ(Run({"/n"}), 0);
+    // An empty file, then a file that vanished: a beep each, and the list again.
+    EXPECT_EQ(console.Bells(), 2);
+    EXPECT_EQ(console.Snapshots()[1].Row(1).substr(69, 10), "files    2");
+    // The list was read again after the viewer: the vanished file is gone from it.
+    EXPECT_EQ(console.Snapshots()[3].Row(1).substr(69, 10), "files    1");
+    EXPECT_EQ(console.Snapshots()[3].Row(2).substr(1, 5), "EMPTY");
+    EXPECT_EQ(console.Snapshots()[3].Attr(3, 1), 0x71);
+}
+
+TEST_F(ZkdViewers, AsciiViewFailureTexts) {
+    File("empty.txt", "");
+    Console();
+    char message[81] = "";
+    EXPECT_NE(AsciiView("C:\\WORK\\NOPE.TXT", message, 80), 0);
+    EXPECT_STREQ(message, "Open Failed");
+    EXPECT_EQ(AsciiView("C:\\WORK\\EMPTY.TXT", message, 80), 1);
+    EXPECT_STREQ(message, "Error during scan");
+    EXPECT_NE(AsciiView("C:\\WORK\\NOPE.TXT", message, 5), 0);
+    EXPECT_STREQ(message, "Open ");
+    std::strcpy(message, "untouched");
+    EXPECT_NE(AsciiView("C:\\WORK\\NOPE.TXT", message, 0), 0);
+    EXPECT_STREQ(message, "untouched");
+    PlatSetConsole(nullptr);
+    EXPECT_NE(AsciiView("C:\\WORK\\EMPTY.TXT", message, 80), 0);
+    EXPECT_STREQ(message, "VioGetMode failed");
+}
+
+TEST_F(ZkdViewers, AsciiViewTypedAheadKeysAreDiscarded) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "row " + std::to_string(i) + "\n";
+    File("t", text);
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeyPgDn});
+    // Held PgDn: the repeats that wait when the page has been drawn are thrown away.
+    console.TypeAheadAt(1, kKeyPgDn);
+    console.TypeAheadAt(1, kKeyPgDn);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(console.Snapshots()[2].Row(0).substr(0, 7), "row 25 ");
+    EXPECT_GE(console.Flushes(), 1);
+}
+
+TEST_F(ZkdViewers, AsciiViewOfAFileThatShrinks) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
+    File("s.txt", text);
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeyEnd, kKeyPgUp, kKeyHome});
+    console.OnRead(1, [this] { ASSERT_EQ(truncate(Host("s.txt").c_str(), 20), 0); });
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    // The first page was read before; pages past the end show nothing, no crash.
+    EXPECT_EQ(shots[1].Row(0).substr(0, 7), "line 0 ");
+    EXPECT_EQ(shots[2].Row(0), std::string(80, ' '));
+    EXPECT_EQ(shots[4].Row(0).substr(0, 7), "line 0 ");
+}
+
+class ZkdHexView : public ZkdTest {
+protected:
+    static std::string Offset(const Snapshot& shot, int row) {
+        return shot.Row(static_cast<std::size_t>(row)).substr(3, 6);
+    }
+    static std::string Bytes(const Snapshot& shot, int row) {
+        return shot.Row(static_cast<std::size_t>(row)).substr(12, 49);
+    }
+};
+
+TEST_F(ZkdHexView, LayoutAndColours) {
+    File("abc.bin", "0123456789ABCDEFxyz");
+    ScriptConsole& console = Console();
+    console.Key(kKeyH);
+    ASSERT_EQ(Run(), 0);
+    const Snapshot& shot = console.Snapshots()[1];
+    std::string title = " File: C:\\WORK\\ABC.BIN";
+    EXPECT_EQ(shot.Row(0), title + std::string(80 - title.size(), ' '));
+    EXPECT_EQ(shot.Row(1), std::string(80, ' '));
+    EXPECT_EQ(shot.Row(3), " \xDA" + std::string(8, '\xC4') + "\xC2" + std::string(50, '\xC4') +
+                               "\xC2" + std::string(16, '\xC4') + "\xBF ");
+    EXPECT_EQ(shot.Row(4), " \xB3 Offset \xB3  0  1  2  3  4  5  6  7   8  9  A  B  C  D  E  F "
+                           "\xB3     Ascii      \xB3 ");
+    EXPECT_EQ(shot.Row(5), " \xC3" + std::string(8, '\xC4') + "\xC5" + std::string(50, '\xC4') +
+                               "\xC5" + std::string(16, '\xC4') + "\xB4 ");
+    EXPECT_EQ(shot.Row(22), " \xC0" + std::string(8, '\xC4') + "\xC1" + std::string(50, '\xC4') +
+                                "\xC1" + std::string(16, '\xC4') + "\xD9 ");
+    EXPECT_EQ(Bytes(shot, 6), "30 31 32 33 34 35 36 37  38 39 41 42 43 44 45 46 ");
+    EXPECT_EQ(shot.Row(6).substr(62, 16), "0123456789ABCDEF");
+    EXPECT_EQ(Bytes(shot, 7), "78 79 7A 3F 3F 3F 3F 3F  3F 3F 3F 3F 3F 3F 3F 3F ");
+    EXPECT_EQ(shot.Row(7).substr(62, 16), "xyz?????????????");
+    EXPECT_EQ(Offset(shot, 21), "0000F0");
+    EXPECT_EQ(shot.Attr(0, 0), 0x1E);
+    EXPECT_EQ(shot.Attr(6, 11), 0x1E);
+    EXPECT_EQ(shot.Attr(6, 12), 0x1F);
+    EXPECT_EQ(shot.Attr(6, 59), 0x1F);
+    EXPECT_EQ(shot.Attr(6, 60), 0x1E);
+    EXPECT_EQ(shot.Attr(21, 77), 0x1F);
+    EXPECT_EQ(shot.Attr(22, 20), 0x1E);
+    EXPECT_EQ(shot.Attr(24, 0), 0x1E);
+    EXPECT_EQ(shot.Attr(6, 62), 0x1F);
+    EXPECT_EQ(console.Snapshots()[2].Row(0).substr(29, 22), " Zk directory display ");
+    EXPECT_EQ(console.Cursor().attr, 0);
+}
+
+TEST_F(ZkdHexView, CursorHiddenWhileShown) {
+    File("x", "x");
+    ScriptConsole& console = Console();
+    console.Key(kKeyH);
+    std::uint16_t during = 0;
+    console.OnRead(1, [&] { during = console.Cursor().attr; });
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(during, 0xFFFF);
+    EXPECT_EQ(console.Cursor().attr, 0);
+}
+
+TEST_F(ZkdHexView, MonochromeUsesThePlainAttribute) {
+    File("x", "x");
+    ScriptConsole& console = Console(25, false);
+    console.Key(kKeyH);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(console.Snapshots()[1].Attr(0, 0), 0x07);
+    EXPECT_EQ(console.Snapshots()[1].Attr(6, 12), 0x07);
+}
+
+TEST_F(ZkdHexView, PagingThrough3000Bytes) {
+    std::string data(3000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+    File("big.bin", data);
+    ScriptConsole& console = Console();
+    console.Keys({kKeyH, kKeyEnd, kKeyPgDn, kKeyPgUp, kKeyHome, kKeyPgUp});
+    for (int i = 0; i < 4; ++i) console.Key(kKeyPgDn);
+    console.Keys({0x4939, 0x5133, 0x5133, kKeyHome, kKeyHome});  // NumLock keypad 9 and 3
+    console.Key(0x2E03);  // Ctrl+C leaves
+    console.Key(kKeyDown);
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    EXPECT_EQ(Offset(shots[1], 6), "000000");
+    const Snapshot& end = shots[2];
+    EXPECT_EQ(Offset(end, 6), "000B00");
+    // 184 real bytes: 11 rows and 8 bytes, then the fill.
+    EXPECT_EQ(end.Row(16).substr(62, 16), data.substr(2816 + 160, 16));
+    EXPECT_EQ(end.Row(17).substr(62, 16), data.substr(2992, 8) + "????????");
+    EXPECT_EQ(Bytes(end, 17).substr(0, 3), "63 ");  // 'c', byte 2992
+    EXPECT_EQ(Bytes(end, 17).substr(24), " 3F 3F 3F 3F 3F 3F 3F 3F ");
+    EXPECT_EQ(Bytes(end, 21), "3F 3F 3F 3F 3F 3F 3F 3F  3F 3F 3F 3F 3F 3F 3F 3F ");
+    EXPECT_EQ(Offset(end, 21), "000BF0");
+    EXPECT_EQ(shots[3].text, end.text);                  // PgDn at the end: nothing
+    EXPECT_EQ(Offset(shots[4], 6), "000A00");             // PgUp
+    EXPECT_EQ(Offset(shots[5], 6), "000000");             // Home
+    EXPECT_EQ(shots[6].text, shots[5].text);              // PgUp at the start: nothing
+    EXPECT_EQ(Offset(shots[7], 6), "000100");
+    EXPECT_EQ(Offset(shots[10], 6), "000400");            // into block 1
+    EXPECT_EQ(Offset(shots[11], 6), "000300");            // keypad 9 back into block 0
+    EXPECT_EQ(Offset(shots[12], 6), "000400");            // keypad 3
+    EXPECT_EQ(Offset(shots[13], 6), "000500");
+    EXPECT_EQ(Offset(shots[14], 6), "000000");            // Home from block 1
+    EXPECT_EQ(shots[15].text, shots[14].text);            // Home again: nothing
+    EXPECT_EQ(shots[16].Row(0).substr(29, 22), " Zk directory display ");
+}
+
+TEST_F(ZkdHexView, EmptyAndSmallFiles) {
+    struct SmallCase {
+        const char* name;
+        std::size_t size;
+    };
+    for (const SmallCase& c : {SmallCase{"empty", 0}, SmallCase{"hundred", 100}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        File(c.name, std::string(c.size, 'k'));
+        ScriptConsole& console = Console();
+        console.Keys({kKeyH, kKeyPgDn, kKeyEnd, kKeyPgUp});
+        ASSERT_EQ(Run(), 0);
+        const auto& shots = console.Snapshots();
+        const Snapshot& page = shots[1];
+        EXPECT_EQ(Offset(page, 6), "000000");
+        EXPECT_EQ(Offset(page, 21), "0000F0");
+        std::size_t full = c.size / 16;
+        for (std::size_t row = 0; row < 16; ++row) {
+            std::string ascii = page.Row(6 + row).substr(62, 16);
+            std::size_t real = row < full ? 16 : row == full ? c.size % 16 : 0;
+            EXPECT_EQ(ascii, std::string(real, 'k') + std::string(16 - real, '?')) << row;
+        }
+        for (std::size_t i = 2; i <= 4; ++i) EXPECT_EQ(shots[i].text, page.text) << i;
+    }
+}
+
+TEST_F(ZkdHexView, FileThatShrinksShowsTheFill) {
+    File("s.bin", std::string(5000, 's'));
+    ScriptConsole& console = Console();
+    console.Keys({kKeyH, kKeyEnd, kKeyHome});
+    console.OnRead(1, [this] { ASSERT_EQ(truncate(Host("s.bin").c_str(), 10), 0); });
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    // The last block no longer holds data: one page of the fill.
+    EXPECT_EQ(Offset(shots[2], 6), "001000");
+    EXPECT_EQ(shots[2].Row(6).substr(62, 16), std::string(16, '?'));
+    // Block 0 is still in the other buffer, as it was read.
+    EXPECT_EQ(shots[3].Row(6).substr(62, 16), std::string(16, 's'));
+}
+
+TEST_F(ZkdHexView, FileThatCannotBeOpenedBeeps) {
+    File("gone");
+    ScriptConsole& console = Console();
+    console.Key(kKeyH);
+    console.OnRead(0, [this] { std::remove(Host("gone").c_str()); });
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(console.Bells(), 1);
+    EXPECT_EQ(console.Snapshots()[1].Row(0).substr(29, 22), " Zk directory display ");
+}
+
+}  // namespace
+}  // namespace zk::test
