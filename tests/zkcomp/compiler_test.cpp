@@ -2,6 +2,7 @@
 // report with its error lines and summary, and the size limit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -254,6 +255,19 @@ TEST(KeyTables, CharacterScanCodes) {
         {0x00, 0x0000}, {0x7F, 0x007F}, {0x80, 0x0080}, {0xFF, 0x00FF},
     };
     for (const auto& c : cases) EXPECT_EQ(CharKeyCode(c.first), c.second) << int(c.first);
+}
+
+TEST(Compile, AFullDiskIsAFailure) {
+    // /dev/full takes buffered writes and fails them when they are flushed.
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    ByteInput input(std::string_view("Down\r\n"));
+    TextReader reader(input);
+    ByteOutput target(full);
+    std::ostringstream report;
+    EXPECT_EQ(MacroCompile(reader, "T.MMM", target, report), 4);
+    EXPECT_EQ(report.str(), std::string(kHead) + "Error: writing the target file\n");
+    std::fclose(full);
 }
 
 }  // namespace

@@ -282,6 +282,12 @@ TEST_F(ZkcompDrive, DecompileWithoutHelp) {
         EXPECT_FALSE(root.Exists("z/mac/FOO.MMM"));
     }
     std::filesystem::permissions(root / "z/ZK.HLP", std::filesystem::perms::owner_all);
+    // A help "file" that is a directory cannot be read by anyone.
+    std::filesystem::remove(root / "z/ZK.HLP");
+    root.MakeDir("z/ZK.HLP");
+    EXPECT_EQ(Run({"FOO.MAC"}), 1);
+    EXPECT_EQ(output, "");
+    EXPECT_FALSE(root.Exists("z/mac/FOO.MMM"));
 }
 
 TEST_F(ZkcompDrive, HelpFileWithOffsetsOutsideIt) {
