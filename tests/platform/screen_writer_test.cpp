@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/platform/terminal_pty.h"
 
 namespace zk {
 namespace {
 
-std::vector<std::uint8_t> Cells(const std::string& text, std::uint8_t attr) {
-    std::vector<std::uint8_t> cells;
-    for (char c : text) {
-        cells.push_back(static_cast<std::uint8_t>(c));
-        cells.push_back(attr);
-    }
-    return cells;
-}
+using test::Cells;
 
 std::string Paint(ScreenWriter& writer, std::size_t first, const std::vector<std::uint8_t>& cells) {
     std::string out;

@@ -20,7 +20,10 @@
 namespace zk {
 namespace {
 
+using test::Cells;
+using test::EndsWith;
 using test::Pty;
+using test::SameModes;
 
 TerminalSettings QuietSettings(const std::string& term = "xterm-256color") {
     TerminalSettings settings;
@@ -54,24 +57,6 @@ public:
 private:
     int fds_[2];
 };
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::vector<std::uint8_t> Cells(const std::string& text, std::uint8_t attr) {
-    std::vector<std::uint8_t> cells;
-    for (char c : text) {
-        cells.push_back(static_cast<std::uint8_t>(c));
-        cells.push_back(attr);
-    }
-    return cells;
-}
 
 Result Write(TerminalConsole& console, const std::string& text, std::uint16_t row,
              std::uint16_t col, std::uint8_t attr = 0x07) {

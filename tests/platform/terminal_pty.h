@@ -1,5 +1,6 @@
-// A pseudo-terminal for the terminal console's tests and benchmark: the console runs on the
-// slave side, the test reads what it wrote from the master side and types into it.
+// Support for the terminal console's tests and benchmark: a pseudo-terminal (the console runs
+// on the slave side, the test reads what it wrote from the master and types into it) and
+// small helpers to compare terminal modes and build cells.
 #pragma once
 
 #include <fcntl.h>
@@ -11,9 +12,31 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace zk::test {
+
+inline bool SameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The cells (character, attribute) that show text in one attribute.
+inline std::vector<std::uint8_t> Cells(const std::string& text, std::uint8_t attr) {
+    std::vector<std::uint8_t> cells;
+    for (char c : text) {
+        cells.push_back(static_cast<std::uint8_t>(c));
+        cells.push_back(attr);
+    }
+    return cells;
+}
 
 class Pty {
 public:

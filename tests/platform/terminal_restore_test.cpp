@@ -23,20 +23,13 @@
 namespace zk {
 namespace {
 
+using test::EndsWith;
 using test::Pty;
+using test::SameModes;
 
 constexpr char kShowCursor[] = "\x1b[?25h";
 // The last frame of DrawAndWait: once it has arrived the program waits.
 constexpr char kReady[] = "\x1b[10Hr\x1b[?2026l";
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // A program on the pty: a session leader that waits for it, the program itself in its own
 // foreground process group, with the pty as standard input, output and error. The leader
@@ -237,14 +230,16 @@ int DrawingProgram(int, char**) {
     return 3;
 }
 
+void RunPlatMain() {
+    char name[] = "/usr/bin/program";
+    char* argv[] = {name, nullptr};
+    _exit(PlatMain(1, argv, DrawingProgram));
+}
+
 TEST(TerminalRestore, PlatMainReturnsTheStatusWithTheTerminalRestored) {
     Pty pty(25, 80, false);
     termios before = pty.Modes();
-    Job job(pty, [] {
-        char name[] = "/usr/bin/program";
-        char* argv[] = {name, nullptr};
-        _exit(PlatMain(1, argv, DrawingProgram));
-    });
+    Job job(pty, RunPlatMain);
     EXPECT_EQ(job.Wait(), 3);
     std::string output = pty.ReadQuiet(50);
     EXPECT_NE(output.find("ok"), std::string::npos);
@@ -255,11 +250,7 @@ TEST(TerminalRestore, PlatMainReturnsTheStatusWithTheTerminalRestored) {
 TEST(TerminalRestore, PlatMainOnASmallTerminal) {
     Pty pty(20, 72, false);
     termios before = pty.Modes();
-    Job job(pty, [] {
-        char name[] = "/usr/bin/program";
-        char* argv[] = {name, nullptr};
-        _exit(PlatMain(1, argv, DrawingProgram));
-    });
+    Job job(pty, RunPlatMain);
     EXPECT_EQ(job.Wait(), 9);  // the program's own failure path
     std::string output = pty.ReadQuiet(50);
     EXPECT_EQ(output, "terminal too small: 80x25 needed, 72x20 found\r\n");
@@ -271,9 +262,7 @@ TEST(TerminalRestore, PlatMainWithABadDriveMap) {
     termios before = pty.Modes();
     Job job(pty, [] {
         setenv("ZK_DRIVES", "C=/no/such/directory/at/all", 1);
-        char name[] = "/usr/bin/program";
-        char* argv[] = {name, nullptr};
-        _exit(PlatMain(1, argv, DrawingProgram));
+        RunPlatMain();
     });
     EXPECT_EQ(job.Wait(), 1);
     std::string output = pty.ReadQuiet(50);
