@@ -1,6 +1,8 @@
 // Arbitrary source text for the compiler: in memory, with the compiled macro decompiled and
 // compiled again, and through the whole program on a temporary drive, where a run may leave
-// its compiled macro in the macro directory and nothing anywhere else.
+// its compiled macro in the macro directory and nothing anywhere else. The same text then
+// serves as Z.ENV for a small source: a run leaves at most one new file, the compiled macro,
+// wherever its MAC= line points, and only when it succeeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,5 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         drive.Check({"z/Z.ENV", "work/IN.MMM"}, "z/mac/IN.MAC");
     }
+
+    drive.Write("z/Z.ENV", source);
+    drive.Write("work/IN.MMM", "Down\r\n");
+    status = drive.Run("IN.MMM");
+    std::string made = drive.NewFile({"z/Z.ENV", "work/IN.MMM"});
+    if (status == 0) {
+        if (made.size() < 6 || made.compare(made.size() - 6, 6, "IN.MAC") != 0) std::abort();
+    } else if (status != 4 || !made.empty()) {
+        std::abort();
+    }
+    drive.Write("z/Z.ENV", zk::fuzz::kFuzzEnv);
     return 0;
 }

@@ -16,6 +16,8 @@
 
 namespace zk::fuzz {
 
+constexpr char kFuzzEnv[] = "RES=C:\\Z\r\nMAC=C:\\Z\\MAC\r\n";
+
 class FuzzDrive {
 public:
     FuzzDrive() {
@@ -25,7 +27,7 @@ public:
         root_ = pattern;
         std::filesystem::create_directories(root_ + "/z/mac");
         std::filesystem::create_directories(root_ + "/work");
-        Write("z/Z.ENV", "RES=C:\\Z\r\nMAC=C:\\Z\\MAC\r\n");
+        Write("z/Z.ENV", kFuzzEnv);
         setenv("Z", "C:\\Z", 1);
         std::string drives = "C=" + root_;
         if (PlatFilesInit(drives.c_str(), nullptr) != 0) std::abort();
@@ -57,21 +59,38 @@ public:
         return ZkcompRun(2, argv, out);
     }
 
+    // The one file on the drive besides those named, removed ("" when there is none); aborts
+    // when there are more.
+    std::string NewFile(const std::set<std::string>& known) const {
+        std::string made;
+        for (const std::string& name : Files()) {
+            if (known.count(name) != 0) continue;
+            if (!made.empty()) std::abort();
+            made = name;
+        }
+        if (!made.empty()) std::filesystem::remove(root_ + "/" + made);
+        return made;
+    }
+
     // Aborts unless the drive holds exactly the files named (relative to its root), then
     // removes the target so that the next run starts alike.
     void Check(const std::set<std::string>& expected, const std::string& target) const {
+        if (Files() != expected) std::abort();
+        std::error_code error;
+        std::filesystem::remove(root_ + "/" + target, error);
+    }
+
+private:
+    std::set<std::string> Files() const {
         std::set<std::string> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
             if (!entry.is_directory()) {
                 found.insert(std::filesystem::relative(entry.path(), root_).string());
             }
         }
-        if (found != expected) std::abort();
-        std::error_code error;
-        std::filesystem::remove(root_ + "/" + target, error);
+        return found;
     }
 
-private:
     std::string root_;
 };
 

@@ -90,7 +90,7 @@ bool FindMacroDirectory(std::string& directory, std::ostream& out) {
         // the line takes.
         found = true;
         value = piece.substr(4);
-        while (value.back() != '\n' && value.size() < kLongestMacroDir &&
+        while (!value.empty() && value.back() != '\n' && value.size() < kLongestMacroDir &&
                reader.ReadPiece(piece, kEnvPiece)) {
             value += piece;
         }

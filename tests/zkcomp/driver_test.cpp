@@ -203,6 +203,7 @@ TEST_F(ZkcompDrive, MacroDirectory) {
         {"C:\\Z", " MAC=C:\\Z\\MAC\r\n", 4, "Error: no macro directory\n", nullptr},
         {"C:\\Z", "", 4, "Error: no macro directory\n", nullptr},
         {"C:\\Z", "MAC=\r\n", 4, "Error: no macro directory\n", nullptr},
+        {"C:\\Z", "RES=C:\\Z\r\nMAC=", 4, "Error: no macro directory\n", nullptr},
         {"C:\\Z", "RES=C:\\Z MAC=C:\\Z\\MAC", 4, "Error: no macro directory\n", nullptr},
         {"C:\\Z", std::string("\0MAC=C:\\Z\\MAC\r\n", 15), 4,
          "Error: no macro directory\n", nullptr},
