@@ -275,7 +275,7 @@ char UsShiftOf(char c) {
 
 // A printable ASCII character typed with the given modifiers.
 Made MakeChar(char c, unsigned mods) {
-    std::uint8_t scan = kUsScan[static_cast<std::uint8_t>(c) - 0x20];
+    std::uint8_t scan = UsScanCode(static_cast<std::uint8_t>(c));
     if (IsUsShifted(c)) mods |= kModShift;
     if (mods & kModAlt) {
         // The digit row has Alt codes of its own; the other keys give their scan code.
@@ -614,6 +614,10 @@ bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsSequenceByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 
 }  // namespace
+
+std::uint8_t UsScanCode(std::uint8_t chr) {
+    return chr >= 0x20 && chr < 0x7F ? kUsScan[chr - 0x20] : 0;
+}
 
 TermKind TermKindFromName(const char* term) {
     if (!term) return TermKind::Xterm;

@@ -17,6 +17,10 @@ namespace zk {
 enum class TermKind { Xterm, Linux, Screen, Rxvt };
 TermKind TermKindFromName(const char* term);
 
+// The scan code of the key that types a printable ASCII character (0x20-0x7E) on a US
+// keyboard; 0 for other bytes.
+std::uint8_t UsScanCode(std::uint8_t chr);
+
 class KeyDecoder {
 public:
     // Keys queued beyond this many are dropped, as a full keyboard buffer drops them.

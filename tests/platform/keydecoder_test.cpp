@@ -85,6 +85,21 @@ void ExpectNothing(const std::string& bytes, TermKind kind = TermKind::Xterm) {
     EXPECT_TRUE(keys.empty()) << Show(bytes) << " gave " << Describe(keys);
 }
 
+// Several keys expected from a byte string, by their codes.
+struct Keys {
+    const char* bytes;
+    std::vector<std::uint16_t> codes;
+};
+
+void ExpectCodes(const std::vector<Keys>& cases) {
+    for (const Keys& c : cases) {
+        std::vector<KeyRecord> keys = Decode(c.bytes);
+        std::vector<std::uint16_t> codes;
+        for (const KeyRecord& key : keys) codes.push_back(Code(key));
+        EXPECT_EQ(codes, c.codes) << Show(c.bytes) << " gave " << Describe(keys);
+    }
+}
+
 // ---- Characters and control keys -----------------------------------------------------------
 
 TEST(KeyDecoderChars, PrintableAsciiAgreesWithTheMemoryConsolesUsScanCodes) {
@@ -344,11 +359,7 @@ TEST(KeyDecoderTiming, ByteAfterTheDeadlineEndsTheEscFirst) {
 }
 
 TEST(KeyDecoderTiming, EscEsc) {
-    struct EscCase {
-        const char* bytes;
-        std::vector<std::uint16_t> codes;
-    };
-    const EscCase cases[] = {
+    ExpectCodes({
         {"\x1b\x1b", {0x011B, 0x011B}},
         {"\x1b\x1b\x1b", {0x011B, 0x011B, 0x011B}},
         {"\x1b\x1b" "a", {0x011B, 0x1E00}},
@@ -356,13 +367,7 @@ TEST(KeyDecoderTiming, EscEsc) {
         {"\x1b\x1b[", {0x011B}},       // an unfinished sequence after it is dropped
         {"\x1b\x1b[1;", {0x011B}},
         {"\x1b\x1b\r", {0x011B, 0x1C00}},
-    };
-    for (const EscCase& c : cases) {
-        std::vector<KeyRecord> keys = Decode(c.bytes);
-        std::vector<std::uint16_t> codes;
-        for (const KeyRecord& key : keys) codes.push_back(Code(key));
-        EXPECT_EQ(codes, c.codes) << Show(c.bytes) << " gave " << Describe(keys);
-    }
+    });
 }
 
 // Sequences split over many reads, with less than the timeout between two bytes (the
@@ -420,11 +425,7 @@ TEST(KeyDecoderBroken, UnknownAndBrokenSequencesAreDroppedWhole) {
 }
 
 TEST(KeyDecoderBroken, AControlByteEndsABrokenSequenceAndStaysAKey) {
-    struct After {
-        const char* bytes;
-        std::vector<std::uint16_t> codes;
-    };
-    const After cases[] = {
+    ExpectCodes({
         {"\x1b[1;\r", {0x1C0D}},
         {"\x1b[1;5\x1b[A", {0x48E0}},
         {"\x1bO\x1bOP", {0x3B00}},
@@ -433,13 +434,7 @@ TEST(KeyDecoderBroken, AControlByteEndsABrokenSequenceAndStaysAKey) {
         {"\xe2\x94x", {0x2D78}},
         {"\xe2\x94\x1b[B", {0x50E0}},
         {"\x1b[99~x", {0x2D78}},
-    };
-    for (const After& c : cases) {
-        std::vector<KeyRecord> keys = Decode(c.bytes);
-        std::vector<std::uint16_t> codes;
-        for (const KeyRecord& key : keys) codes.push_back(Code(key));
-        EXPECT_EQ(codes, c.codes) << Show(c.bytes) << " gave " << Describe(keys);
-    }
+    });
 }
 
 TEST(KeyDecoderBroken, OverlongSequenceIsSkippedToItsFinalByteWithBoundedMemory) {
