@@ -427,6 +427,7 @@ Result TerminalConsole::Open() {
     sigset_t handled = HandledSignals();
     sigset_t before;
     sigprocmask(SIG_BLOCK, &handled, &before);
+    saved_ = saved;
     g.inFd = inFd_;
     g.outFd = outFd_;
     g.saved = saved;
@@ -495,7 +496,7 @@ std::string TerminalConsole::CursorShapeSequence() const {
     return cursorType_.start * 2 <= cursorType_.end ? "\x1b[2 q" : "\x1b[4 q";
 }
 
-void TerminalConsole::BuildRestore() {
+std::string TerminalConsole::RestoreBytes() const {
     std::string restore = kSyncEnd;
     restore += "\x1b[m";
     if (kitty_) restore += "\x1b[<u";
@@ -518,14 +519,17 @@ void TerminalConsole::BuildRestore() {
         restore += 'H';
     }
     restore += kShowCursor;
+    return restore;
+}
+
+void TerminalConsole::BuildRestore() {
+    if (g.console != this) return;
     std::string resume = kKeypadOn;
     if (kitty_) resume += kKittyPush;
     if (cursorType_.attr == kHidden) resume += kHideCursor;
     if (shapeChanged_) resume += CursorShapeSequence();
-    if (g.console == this) {
-        g.restore.Set(restore);
-        g.resume.Set(resume);
-    }
+    g.restore.Set(RestoreBytes());
+    g.resume.Set(resume);
 }
 
 void TerminalConsole::Close() {
@@ -533,15 +537,14 @@ void TerminalConsole::Close() {
     sigset_t handled = HandledSignals();
     sigset_t before;
     sigprocmask(SIG_BLOCK, &handled, &before);
-    if (g.console == this && g.active) {
+    if (g.console == this) {
         g.active = 0;
-        BuildRestore();
-        RestoreTerminal();
-        bytesWritten_ += g.restore.length[g.restore.current];
-        ++writes_;
         RemoveHandlers();
+        g.console = nullptr;
     }
-    if (g.console == this) g.console = nullptr;
+    // The leftover input goes with TCSAFLUSH, so no key bytes reach the shell.
+    WriteAll(RestoreBytes());
+    tcsetattr(inFd_, TCSAFLUSH, &saved_);
     open_ = false;
     decoder_.Clear();
     sigprocmask(SIG_SETMASK, &before, nullptr);

@@ -5,6 +5,8 @@
 // the cursor again.
 #pragma once
 
+#include <termios.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,9 @@ private:
     void ReadInput();
     void ResumeIfNeeded();
     std::string CursorShapeSequence() const;
+    // The bytes that undo every mode, put the cursor where the program left it and show it.
+    std::string RestoreBytes() const;
+    // Hands the restore and resume bytes to the signal handlers.
     void BuildRestore();
 
     int inFd_;
@@ -89,6 +94,7 @@ private:
     int errFd_;
     TerminalSettings settings_;
     bool open_ = false;
+    termios saved_{};              // the terminal's modes before Open
     Result failed_ = 0;
     bool kitty_ = false;
     bool knowsShape_ = true;  // the terminal takes DECSCUSR
