@@ -374,7 +374,7 @@ TEST(KeyDecoderTiming, EscEsc) {
 // deadline counts from the last byte), give the same key as in one piece.
 TEST(KeyDecoderTiming, SplitDelivery) {
     const char* sequences[] = {
-        "\x1b[A", "\x1b[1;5D", "\x1b[24;2~", "\x1bOm", "\x1b[[A", "\x1b\x1b[A", "\x1b" "a",
+        "\x1b[A", "\x1b[1;5D", "\x1b[24;2~", "\x1bOm", "\x1b[[A", "\x1b\x1b[A", "\033a",
         "\xe2\x94\x82", "\x1b[97;5u", "\x1b[57412u", "\x1b[3;5~", "\x1b\xc3\xa9",
     };
     for (const char* bytes : sequences) {
