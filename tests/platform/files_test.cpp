@@ -732,6 +732,68 @@ TEST_F(FilesTest, TooManyOpenFiles) {
 }
 
 
+TEST_F(FilesTest, SpecialFilesAreNeverOpened) {
+    // Opening a pipe for reading would wait for a writer for ever; it is refused at once.
+    ASSERT_EQ(mkfifo((c + "/pipe").c_str(), 0644), 0);
+    Open("PIPE", 0x01, 0x40, kErrAccessDenied);
+    Open("PIPE", 0x01, 0x22, kErrAccessDenied);
+    Open("PIPE", 0x12, 0x22, kErrAccessDenied);
+    Result error = 0;
+    EXPECT_EQ(PlatFOpen("PIPE", "r", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+    EXPECT_EQ(PlatFOpen("PIPE", "w", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+    std::uint16_t attr = 0;
+    ASSERT_EQ(DosQFileMode("PIPE", &attr, 0), 0);
+    EXPECT_EQ(attr, kAttrSystem);
+    // Devices reached through Z: are refused the same way.
+    HFile handle = 0;
+    std::uint16_t action = 0;
+    EXPECT_EQ(DosOpen("Z:\\DEV\\NULL", &handle, &action, 0, 0, 0x01, 0x42, 0), kErrAccessDenied);
+}
+
+TEST_F(FilesTest, NullArgumentsAreRefused) {
+    HFile handle = 0;
+    std::uint16_t action = 0, done = 0;
+    EXPECT_EQ(DosOpen(nullptr, &handle, &action, 0, 0, 0x01, 0x20, 0), kErrPathNotFound);
+    EXPECT_EQ(DosOpen("X.TXT", nullptr, &action, 0, 0, 0x01, 0x20, 0), kErrInvalidParameter);
+    Write("x.txt", "x");
+    handle = Open("X.TXT", 0x01, 0x42);
+    EXPECT_EQ(DosRead(handle, nullptr, 5, &done), kErrInvalidParameter);
+    EXPECT_EQ(DosWrite(handle, nullptr, 5, &done), kErrInvalidParameter);
+    EXPECT_EQ(DosQFileInfo(handle, 1, nullptr, 22), kErrInvalidParameter);
+    EXPECT_EQ(DosClose(handle), 0);
+    EXPECT_EQ(DosQFileMode("X.TXT", nullptr, 0), kErrInvalidParameter);
+    EXPECT_EQ(DosQCurDisk(nullptr, nullptr), kErrInvalidParameter);
+    std::uint16_t count = 1;
+    HDir dir = kHdirCreate;
+    EXPECT_EQ(DosFindFirst("*.*", &dir, 0, nullptr, 36, &count, 0), kErrInvalidParameter);
+    EXPECT_EQ(DosSearchPath(0, nullptr, "x", nullptr, 0), kErrInvalidParameter);
+    std::string host;
+    EXPECT_EQ(PlatHostPath(nullptr, host, false), kErrPathNotFound);
+}
+
+TEST_F(FilesTest, ServicesSetThemselvesUpWhenNotInitialised) {
+    const char* saved = std::getenv("HOME");
+    std::string savedHome = saved != nullptr ? saved : "";
+    setenv("HOME", c.c_str(), 1);
+    const char* savedDrives = std::getenv("ZK_DRIVES");
+    std::string savedDrivesValue = savedDrives != nullptr ? savedDrives : "";
+    unsetenv("ZK_DRIVES");
+    PlatFilesReset();
+    std::uint16_t drive = 0;
+    std::uint32_t map = 0;
+    EXPECT_EQ(DosQCurDisk(&drive, &map), 0);
+    EXPECT_NE(map & (1u << 2), 0u);
+    EXPECT_EQ(HostPath("C:\\"), c);
+    if (saved != nullptr) {
+        setenv("HOME", savedHome.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    if (savedDrives != nullptr) setenv("ZK_DRIVES", savedDrivesValue.c_str(), 1);
+}
+
 // Every name a search shows must lead back to exactly the host entry it stands for.
 class AliasTest : public FilesTest {
 protected:
