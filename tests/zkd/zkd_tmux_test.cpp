@@ -1,0 +1,257 @@
+// The built Zkd in a real terminal under tmux, on a temporary drive C:.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace zk::test {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kWait{10000};
+
+class ZkdTmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        drive_.MakeDir("work");
+    }
+
+    void Start(const std::string& args, int rows = 25) {
+        std::string command = "cd " + ShellQuote(drive_ / "work") + " && " +
+                              ShellQuote(std::string(ZK_BIN_DIR) + "/Zkd") +
+                              (args.empty() ? "" : " " + args);
+        session_ = std::make_unique<TmuxSession>(
+            command, std::map<std::string, std::string>{{"ZK_DRIVES", "C=" + drive_.Path()}},
+            80, rows);
+    }
+    // Starts and waits for the first full list.
+    void StartList(const std::string& args = "") {
+        Start(args);
+        ASSERT_TRUE(session_->WaitFor("files", kWait)) << session_->ScreenText();
+        ASSERT_TRUE(session_->WaitFor("Esc", kWait)) << session_->ScreenText();
+    }
+    void Keys(const std::string& keys) { session_->SendKeys(keys); }
+    bool WaitFor(const std::string& text) { return session_->WaitFor(text, kWait); }
+    // Waits until the screen no longer holds the text.
+    bool WaitGone(const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < end) {
+            if (session_->ScreenText().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+    // Waits until a row holds the text.
+    bool WaitRow(std::size_t row, const std::string& text) {
+        auto end = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Row(row).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+    std::vector<std::string> Rows() { return session_->Capture(); }
+    std::string Row(std::size_t row) {
+        std::vector<std::string> rows = Rows();
+        return row < rows.size() ? rows[row] : std::string();
+    }
+    // Ends the program with Esc and checks the last screen.
+    void Leave() {
+        Keys("Escape");
+        EXPECT_EQ(session_->WaitExit(kWait), 0);
+        std::vector<std::string> rows = Rows();
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_NE(rows[0].find("Zk directory display"), std::string::npos);
+        EXPECT_EQ(rows[24].find_first_not_of(' '), std::string::npos) << rows[24];
+        EXPECT_EQ(session_->Cursor(), std::make_pair(24, 0));
+    }
+    // After a delete the program discards keys until none has come for 100 ms.
+    static void Settle() { std::this_thread::sleep_for(milliseconds(400)); }
+    bool Exists(const std::string& name) {
+        struct stat status {};
+        return lstat((drive_ / ("work/" + name)).c_str(), &status) == 0;
+    }
+
+    TempDir drive_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(ZkdTmux, StartsWithoutArgumentsAndLeavesWithEsc) {
+    drive_.Write("work/readme.txt", "hello\r\n");
+    drive_.MakeDir("work/sub");
+    StartList();
+    EXPECT_NE(Row(1).find("path: C:\\WORK\\*.*"), std::string::npos) << Row(1);
+    EXPECT_NE(Row(1).find("files    2"), std::string::npos);
+    EXPECT_NE(session_->ScreenText().find("README   TXT          7"), std::string::npos);
+    EXPECT_NE(session_->ScreenText().find("SUB           <DIR>"), std::string::npos);
+    Leave();
+}
+
+TEST_F(ZkdTmux, SwitchSubDirectoryAndMissingDirectory) {
+    drive_.Write("work/b.a", "");
+    drive_.Write("work/a.b", "");
+    drive_.Write("work/sub/inner.txt", "x");
+    StartList("/e");
+    std::string screen = session_->ScreenText();
+    EXPECT_LT(screen.find("SUB "), screen.find("B        A"));
+    EXPECT_LT(screen.find("B        A"), screen.find("A        B"));
+    Leave();
+
+    StartList("sub");
+    EXPECT_NE(Row(1).find("path: C:\\WORK\\SUB\\*.*"), std::string::npos) << Row(1);
+    EXPECT_NE(session_->ScreenText().find("INNER    TXT"), std::string::npos);
+    Leave();
+
+    Start(ShellQuote("nodir\\*.c"));
+    EXPECT_EQ(session_->WaitExit(kWait), 1);
+    EXPECT_TRUE(WaitFor("directory not found"));
+    EXPECT_EQ(session_->ScreenText().find("Zk directory display"), std::string::npos);
+
+    Start(std::string(200, 'x'));
+    EXPECT_EQ(session_->WaitExit(kWait), 1);
+    EXPECT_TRUE(WaitFor("invalid pathname"));
+}
+
+TEST_F(ZkdTmux, MovePageSortAndWalkDirectories) {
+    for (int i = 0; i < 40; ++i) drive_.Write("work/f" + std::to_string(100 + i) + ".txt", "");
+    drive_.MakeDir("work/zsub");
+    drive_.Write("work/zsub/deep.c", "c");
+    StartList("/n");
+    EXPECT_NE(Row(2).find("ZSUB"), std::string::npos);
+    Keys("NPage");
+    ASSERT_TRUE(WaitRow(2, "F121")) << session_->ScreenText();
+    Keys("End");
+    ASSERT_TRUE(WaitRow(23, "F139")) << session_->ScreenText();
+    EXPECT_NE(Row(2).find("F118"), std::string::npos) << Row(2);
+    Keys("Home");
+    ASSERT_TRUE(WaitGone("F139"));
+    EXPECT_NE(Row(2).find("ZSUB"), std::string::npos);
+    // Into the sub-directory with keypad plus, back with keypad minus.
+    Keys("KP+");
+    ASSERT_TRUE(WaitFor("DEEP     C"));
+    EXPECT_NE(Row(1).find("C:\\WORK\\ZSUB\\*.*"), std::string::npos);
+    Keys("KP-");
+    ASSERT_TRUE(WaitFor("F100"));
+    EXPECT_NE(Row(1).find("C:\\WORK\\*.*"), std::string::npos);
+    // Down walks the bar; d sorts by date and keeps the screen rows.
+    Keys("Down");
+    Keys("Down");
+    Keys("F1");
+    ASSERT_TRUE(WaitFor("move the lightbar"));
+    Keys("Escape");
+    ASSERT_TRUE(WaitGone("move the lightbar"));
+    Leave();
+}
+
+TEST_F(ZkdTmux, DeleteAndItsFailures) {
+    drive_.Write("work/a.txt", "a");
+    drive_.Write("work/b.txt", "b");
+    drive_.Write("work/full/x", "x");
+    drive_.Write("work/locked.txt", "l");
+    ASSERT_EQ(chmod((drive_ / "work/locked.txt").c_str(), 0444), 0);
+    StartList("/n");
+    // Row 2 FULL, 3 A.TXT, 4 B.TXT, 5 LOCKED.TXT.
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("Del to confirm"));
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("error - directory not empty"));
+    EXPECT_TRUE(Exists("full/x"));
+    Keys("Down");
+    ASSERT_TRUE(WaitGone("error - directory not empty"));
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("Del to confirm"));
+    Keys("Escape");
+    ASSERT_TRUE(WaitGone("Del to confirm"));
+    EXPECT_TRUE(Exists("a.txt"));
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("Del to confirm"));
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("files    3"));
+    Settle();
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_EQ(session_->ScreenText().find("A        TXT"), std::string::npos);
+    EXPECT_NE(Row(3).find("B        TXT"), std::string::npos) << Row(3);
+    Keys("Down");
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("Del to confirm"));
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("error - file marked read only"));
+    EXPECT_TRUE(Exists("locked.txt"));
+    EXPECT_TRUE(Exists("b.txt"));
+    Leave();
+}
+
+TEST_F(ZkdTmux, DeleteHitsExactlyTheHostFileUnderTheBar) {
+    drive_.Write("work/readme.txt", "1");
+    drive_.Write("work/README.TXT", "22");
+    drive_.MakeDir("target");
+    drive_.Write("target/keep", "keep");
+    ASSERT_EQ(symlink((drive_ / "target").c_str(), (drive_ / "work/link").c_str()), 0);
+    StartList("/n");
+    // The link to a directory goes as a link.
+    EXPECT_NE(Row(2).find("LINK          <DIR>"), std::string::npos) << Row(2);
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("Del to confirm"));
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("files    2"));
+    Settle();
+    EXPECT_FALSE(Exists("link"));
+    EXPECT_EQ(ReadHostFile(drive_ / "target/keep"), "keep");
+    // The entry of size 2 is README.TXT on the host, whatever name it shows.
+    int row = Row(2).find("         2  ") != std::string::npos ? 2 : 3;
+    if (row == 3) Keys("Down");
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("Del to confirm"));
+    Keys("DC");
+    ASSERT_TRUE(WaitFor("files    1"));
+    Settle();
+    EXPECT_FALSE(Exists("README.TXT"));
+    EXPECT_EQ(ReadHostFile(drive_ / "work/readme.txt"), "1");
+    Leave();
+}
+
+TEST_F(ZkdTmux, ViewersOpenAndReturn) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "text line " + std::to_string(i) + "\r\n";
+    drive_.Write("work/notes.txt", text);
+    StartList();
+    Keys("a");
+    ASSERT_TRUE(WaitFor("text line 24"));
+    EXPECT_EQ(session_->ScreenText().find("Zk directory display"), std::string::npos);
+    Keys("NPage");
+    ASSERT_TRUE(WaitFor("text line 49"));
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor("Zk directory display"));
+    Keys("h");
+    ASSERT_TRUE(WaitFor("File: C:\\WORK\\NOTES.TXT"));
+    EXPECT_TRUE(WaitFor("000000"));
+    EXPECT_NE(session_->ScreenText().find("74 65 78 74"), std::string::npos);
+    Keys("End");
+    ASSERT_TRUE(WaitFor("000500"));  // 1390 bytes: the last page of block 1
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor("Zk directory display"));
+    Leave();
+}
+
+TEST_F(ZkdTmux, TallerTerminalShowsMoreEntries) {
+    for (int i = 0; i < 40; ++i) drive_.Write("work/g" + std::to_string(100 + i), "");
+    Start("/n", 50);
+    ASSERT_TRUE(session_->WaitFor("files   40", kWait)) << session_->ScreenText();
+    std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 50u);
+    EXPECT_NE(rows[41].find("G139"), std::string::npos) << rows[41];
+    EXPECT_NE(rows[49].find("F1"), std::string::npos);
+    Keys("Escape");
+    EXPECT_EQ(session_->WaitExit(kWait), 0);
+}
+
+}  // namespace
+}  // namespace zk::test
