@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the product: installs what the build needs, builds, makes a ready sample installation
+# on a temporary drive C: (C:\ZK with a Z.ENV, a ZK.HLP and a MAC directory; Z=C:\ZK) and
+# starts setup on it.
+#
+#   bash scripts/run.sh                  setup
+#   bash scripts/run.sh zkd [ARGS]       the directory display, on the same drive
+#   bash scripts/run.sh zkcomp ARGS      the macro compiler, with the same Z
+#   bash scripts/run.sh install          the installer (when it is built)
+#
+# The temporary drive is removed when the program ends; set ZK_KEEP_DRIVE=1 to keep it (its
+# place is then printed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+program=${1:-setup}
+[ $# -gt 0 ] && shift
+case "$program" in
+  setup) binary=setup ;;
+  zkd | Zkd) binary=Zkd ;;
+  zkcomp | Zkcomp) binary=Zkcomp ;;
+  install) binary=install ;;
+  *) echo "usage: bash scripts/run.sh [setup | zkd [ARGS] | zkcomp ARGS | install]" >&2; exit 2 ;;
+esac
+
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+# Only the program that runs: the test suite is built by scripts/test.sh.
+cmake --build build --target "$binary"
+if [ ! -x "build/bin/$binary" ]; then
+  echo "build/bin/$binary was not built" >&2
+  exit 1
+fi
+
+drive=$(mktemp -d "${TMPDIR:-/tmp}/zk-drive.XXXXXX")
+if [ "${ZK_KEEP_DRIVE:-}" = 1 ]; then
+  trap 'echo; echo "the sample drive C: is $drive"' EXIT
+else
+  trap 'rm -rf "$drive"' EXIT
+fi
+python3 setup/sample/make_sample.py "$drive/ZK" 'C:\ZK'
+
+export ZK_DRIVES="C=$drive"
+export Z='C:\ZK'
+# The current directory C:\ZK: Zkd lists it, Zkcomp finds its files there.
+cd "$drive/ZK"
+status=0
+"$root/build/bin/$binary" "$@" || status=$?
+exit "$status"
