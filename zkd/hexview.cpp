@@ -97,9 +97,10 @@ struct HexScreen {
         for (;;) {
             KeyRecord key;
             KbdCharIn(&key, kIoWait, 0);
-            std::uint16_t code = (key.status & kKeyComplete) != 0
-                                     ? static_cast<std::uint16_t>(key.scan << 8 | key.chr)
-                                     : 0;
+            std::uint16_t code = 0;
+            if ((key.status & kKeyComplete) != 0) {
+                code = static_cast<std::uint16_t>(key.scan << 8 | key.chr);
+            }
             if (code == 0 || key.scan == kScanEsc || code == kCodeCtrlC) return;
             std::uint16_t& page = buffers.pageOffset;
             switch (key.scan) {

@@ -131,7 +131,7 @@ protected:
     // Files F00, F01, ... (sorted by name with /n).
     void Files(int count) {
         for (int i = 0; i < count; ++i) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "f%02d", i);
             File(name);
         }
