@@ -779,9 +779,26 @@ Result TerminalConsole::CharIn(KeyRecord& key, std::uint16_t wait) {
             key = KeyRecord{};
             return 0;
         }
-        int timeout = decoder_.Pending() ? MsUntil(decoder_.Deadline(), now) : -1;
-        pollfd in{inFd_, POLLIN, 0};
-        poll(&in, 1, timeout);
+        // Resize and continue signals are let in only inside ppoll, so one that comes just
+        // before the wait cannot leave the screen unrepainted until the next key.
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, SIGWINCH);
+        sigaddset(&wake, SIGCONT);
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &wake, &before);
+        if (!g.disturbed && !g.reenterLater) {
+            pollfd in{inFd_, POLLIN, 0};
+            timespec limit{};
+            bool timed = decoder_.Pending();
+            if (timed) {
+                int ms = MsUntil(decoder_.Deadline(), now);
+                limit.tv_sec = ms / 1000;
+                limit.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+            }
+            ppoll(&in, 1, timed ? &limit : nullptr, &before);
+        }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
     }
 }
 
