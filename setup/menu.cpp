@@ -110,6 +110,11 @@ void WriteMessage(const char* text) {
                 static_cast<std::uint16_t>(2 + length), 0);
 }
 
+void ClearScreen() {
+    const std::uint8_t blank[2] = {' ', 0x07};
+    ScrScrollUp(0, 0, 24, 79, 0xFFFF, blank, 0);
+}
+
 void DrawTitleBar() {
     DrawWindow(0, 0, 23, 79, SetupAttrs.slot[0], nullptr, nullptr, 0, nullptr);
     ScrWriteCharsAttr(kSetupTitle, kSetupTitleLength, 0, 14, &SetupAttrs.slot[4], 0);

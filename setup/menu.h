@@ -30,6 +30,8 @@ std::int16_t MainMenu(std::int16_t position);
 // The question asked on leaving without saving: -1 Esc, 1 Yes, 0 No.
 std::int16_t ExitQuestion();
 
+// Clears the whole screen (rows 0-24) to blanks in attribute 0x07.
+void ClearScreen();
 // Writes a text on the message row (row 22, column 2), characters only, and blanks the cell
 // after it.
 void WriteMessage(const char* text);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "setup/menu.h"
 #include "setup/setup.h"
 #include "toolkit/toolkit.h"
 
@@ -108,8 +109,7 @@ void SettingsTakeLine(const char* line) {
 bool CreationDialogue(std::string& loadPath) {
     SetupState& state = Setup();
     ChoiceOnScreen(1);
-    const std::uint8_t blank[2] = {' ', 0x07};
-    ScrScrollUp(0, 0, 24, 79, 0xFFFF, blank, 0);
+    ClearScreen();
     static const char* const lines[] = {
         "The directory specified in your SET Z= statement does not contain a Z.ENV",
         "file.",

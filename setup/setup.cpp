@@ -41,8 +41,7 @@ int SetupMain(int, char**) {
     CursorInit();
 
     if (SettingsLoad() != 0) {
-        const std::uint8_t blank[2] = {' ', 0x07};
-        ScrScrollUp(0, 0, 24, 79, 0xFFFF, blank, 0);
+        ClearScreen();
         static const char* const lines[] = {
             " ",
             "Unable to find the Z.ENV file - please run the install program.",

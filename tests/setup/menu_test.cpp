@@ -84,6 +84,13 @@ protected:
         return false;
     }
     std::string Row(std::uint16_t row) { return snap.Text(row); }
+    // A fresh program state for the next run within one test.
+    void Restart() {
+        SetupReset();
+        zk::Setup().errorPauseMs = 0;
+        ToolkitReset();
+        snap.pictures.clear();
+    }
 
     SnapConsole snap;
 };
@@ -212,11 +219,7 @@ TEST_F(MenuTest, PgDnPastTheLastPageMovesToTheNextEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetupReset();
-        zk::Setup().errorPauseMs = 0;
-        ToolkitReset();
-        snap.FlushKeys();
-        snap.pictures.clear();
+        Restart();
         Down(c.downs);
         Push({kKeyEnter});
         for (std::uint16_t key : c.keys) snap.PushKey(key);
@@ -242,11 +245,7 @@ TEST_F(MenuTest, PgUpOpensTheEntryAboveAtItsLastPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetupReset();
-        zk::Setup().errorPauseMs = 0;
-        ToolkitReset();
-        snap.FlushKeys();
-        snap.pictures.clear();
+        Restart();
         Down(c.downs);
         Push({kKeyPgUp, kKeyEsc, kKeyEsc, kKeyEnter});
         EXPECT_EQ(Run(), 0);
@@ -300,11 +299,9 @@ TEST_F(MenuTest, AFailedLoadShowsTheMessageWindow) {
     dir.MakeDir("BAD/Z.ENV");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetupReset();
-        ToolkitReset();
+        Restart();
         if (c.z) setenv("Z", c.z, 1);
         else unsetenv("Z");
-        snap.pictures.clear();
         EXPECT_EQ(Run(), 0);
         EXPECT_TRUE(snap.pictures.empty());  // no key was read
         EXPECT_EQ(Row(0).substr(35, 11), " setup.exe ");

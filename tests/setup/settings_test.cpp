@@ -34,6 +34,18 @@ protected:
         EXPECT_EQ(zk::Setup().SaveCount, 1);
         return ReadEnv();
     }
+    // Loads the Z.ENV in place, changes a field and saves: the save must fail and leave the
+    // file exactly as it was.
+    void ExpectSaveRefused() {
+        const std::string old = ReadEnv();
+        OpenScreen();
+        ASSERT_EQ(SettingsLoad(), 0);
+        TogSetText(35, "20");
+        SettingsSave();
+        EXPECT_EQ(zk::Setup().SaveCount, 0);
+        EXPECT_EQ(ReadEnv(), old);
+        EXPECT_FALSE(dir.Exists("ZK/Z$ENV.TMP"));
+    }
 };
 
 struct RoundTripCase {
@@ -361,14 +373,9 @@ TEST_F(SettingsTest, SaveReplacesTheFileWhole) {
 }
 
 TEST_F(SettingsTest, ReadOnlyZEnvIsNotReplaced) {
-    Load(Crlf({"RES=C:\\ZK"}));
-    const std::string before = ReadEnv();
+    WriteEnv(Crlf({"RES=C:\\ZK"}));
     ASSERT_EQ(chmod((dir / "ZK/Z.ENV").c_str(), 0444), 0);
-    TogSetText(35, "20");
-    SettingsSave();
-    EXPECT_EQ(zk::Setup().SaveCount, 0);
-    EXPECT_EQ(ReadEnv(), before);
-    EXPECT_FALSE(dir.Exists("ZK/Z$ENV.TMP"));
+    ExpectSaveRefused();
 }
 
 // Mounts a file system over the Z directory for one test (root only).
@@ -405,18 +412,12 @@ TEST_F(SettingsTest, FullDiskLeavesTheOldFileByteForByte) {
     }
     PlatFilesReset();
     ASSERT_EQ(PlatFilesInit(("C=" + dir.Path()).c_str(), nullptr), 0);
-    OpenScreen();
-    ASSERT_EQ(SettingsLoad(), 0);
-    TogSetText(35, "20");
-    SettingsSave();
-    EXPECT_EQ(zk::Setup().SaveCount, 0);
+    ExpectSaveRefused();
     EXPECT_EQ(ReadEnv(), old);
-    EXPECT_FALSE(dir.Exists("ZK/Z$ENV.TMP"));
 }
 
 TEST_F(SettingsTest, ReadOnlyDirectoryLeavesTheOldFile) {
     WriteEnv(Crlf({"RES=C:\\ZK", "TEMP=C:\\ZK"}));
-    const std::string old = ReadEnv();
     const std::string zk = dir / "ZK";
     if (mount(zk.c_str(), zk.c_str(), nullptr, MS_BIND, nullptr) != 0) {
         GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
@@ -426,12 +427,7 @@ TEST_F(SettingsTest, ReadOnlyDirectoryLeavesTheOldFile) {
         ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
     } unmount{zk};
     ASSERT_EQ(mount(nullptr, zk.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
-    OpenScreen();
-    ASSERT_EQ(SettingsLoad(), 0);
-    TogSetText(35, "20");
-    SettingsSave();
-    EXPECT_EQ(zk::Setup().SaveCount, 0);
-    EXPECT_EQ(ReadEnv(), old);
+    ExpectSaveRefused();
 }
 
 // ---- Bad input ---------------------------------------------------------------------------------------
