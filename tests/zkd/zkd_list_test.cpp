@@ -462,3 +462,35 @@ TEST_F(ZkdList, DirectoryThatVanishesGivesAnEmptyList) {
 
 }  // namespace
 }  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+TEST_F(ZkdList, ReadingStopsAtTheCapacityOf32767Entries) {
+    ASSERT_EQ(kListCapacity, 32767);
+    // More entries than the list holds: it is filled to the last record, and stays sound.
+    std::string base = Host("");
+    for (int i = 0; i < kListCapacity + 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d", i);
+        FILE* file = std::fopen((base + name).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    ScriptConsole& console = Console();
+    console.Keys({kKeyEnd, kKeyDown, kKeyN, kKeyEnd, kKeyPgDn});
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    EXPECT_EQ(shots[0].Row(1).substr(69, 10), "files  767");
+    // End: the last page holds the last record on the bottom list row.
+    EXPECT_NE(Name(shots[1], 23), "");
+    // Sorted by name, the last page runs in order up to the bottom list row.
+    for (int row = 2; row < 23; ++row) {
+        ASSERT_EQ(Name(shots[4], row).size(), 5u) << row;
+        EXPECT_LT(Name(shots[4], row), Name(shots[4], row + 1)) << row;
+    }
+    EXPECT_EQ(shots[5].text, shots[4].text);  // PgDn on the last page: nothing
+}
+
+}  // namespace
+}  // namespace zk::test
