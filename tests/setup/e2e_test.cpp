@@ -172,6 +172,16 @@ TEST_F(SetupTerminalTest, FailedLoadsShowTheMessageWindow) {
     }
 }
 
+TEST_F(SetupTerminalTest, ATerminalTooSmallEndsQuietly) {
+    dir.Write("ZK/Z.ENV", kSample);
+    TmuxSession session(Program(), Env(), 60, 20);
+    ASSERT_EQ(session.WaitExit(), 0);
+    std::string screen = session.ScreenText();
+    EXPECT_NE(screen.find("terminal too small"), std::string::npos);
+    EXPECT_EQ(screen.find("Setup 2.0"), std::string::npos);
+    EXPECT_EQ(dir.Read("ZK/Z.ENV"), kSample);
+}
+
 TEST_F(SetupTerminalTest, ASaveOnAFullDiskLeavesTheOldFile) {
     const std::string zk = dir / "ZK";
     if (mount("tmpfs", zk.c_str(), "tmpfs", 0, "size=64k") != 0) {
