@@ -11,7 +11,6 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kMaxStarvedReads = 200;
 
-
 }  // namespace
 
 MemoryConsole::MemoryConsole(std::uint16_t rows, bool colour)
