@@ -177,7 +177,10 @@ bool ZkdResolvePath(const char* path) {
     FileFindBuf found{};
     const char* lastSeparator = std::strrchr(full, '\\');
     const char* lastComponent = lastSeparator != nullptr ? lastSeparator + 1 : full;
-    if (!FindOnce(full, &found)) {
+    // A pattern never names a directory, so its search would only tell whether the directory
+    // exists; the directory's own search tells that without collecting every entry first.
+    bool pattern = HasWildcard(lastComponent);
+    if (pattern || !FindOnce(full, &found)) {
         const char* firstSeparator = std::strchr(full, '\\');
         if (firstSeparator != lastSeparator) {
             std::string directory(full, static_cast<std::size_t>(lastSeparator - full));
@@ -186,9 +189,9 @@ bool ZkdResolvePath(const char* path) {
                 return false;
             }
         }
-    } else if ((found.attr & kAttrDirectory) != 0 && !HasWildcard(lastComponent)) {
+    } else if ((found.attr & kAttrDirectory) != 0) {
         // A search for a plain name found exactly that entry (by its name or its alias), so
-        // the path named a directory. A pattern never does, even when a directory matches.
+        // the path named a directory.
         fits = fits && Append(full, "\\*.*");
     }
     if (std::strchr(full, '.') == nullptr) fits = fits && Append(full, ".*");
