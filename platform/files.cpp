@@ -502,13 +502,13 @@ Result StatusOf(const OpenFile& file, struct stat& status) {
 
 // ---- searches ---------------------------------------------------------------------------
 
-Result CollectEntries(const char* spec, std::uint16_t attr, std::vector<FileFindBuf>& records) {
+Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<FileFindBuf>& records) {
     Resolved where;
-    Result rc = Resolve(spec, Want::Parent, where);
+    Result rc = Resolve(pathPattern, Want::Parent, where);
     if (rc != kNoError) return rc;
     if (!fs::HasWildcards(where.last)) {
         if (where.last.empty()) return kErrFileNotFound;
-        rc = Resolve(spec, Want::Existing, where);
+        rc = Resolve(pathPattern, Want::Existing, where);
         if (rc != kNoError) return rc;
         struct stat status {};
         bool dangling = false;
@@ -898,7 +898,7 @@ Result PlatCopyFileTimes(HFile from, HFile to) {
 
 // ---- searches ---------------------------------------------------------------------------
 
-Result DosFindFirst(const char* spec, HDir* dir, std::uint16_t attr, FileFindBuf* buffer,
+Result DosFindFirst(const char* pathPattern, HDir* dir, std::uint16_t attr, FileFindBuf* buffer,
                     std::uint16_t bufferLength, std::uint16_t* count, std::uint32_t /*reserved*/) {
     EnsureInit();
     if (dir == nullptr || buffer == nullptr || count == nullptr || *count == 0) {
@@ -920,7 +920,7 @@ Result DosFindFirst(const char* spec, HDir* dir, std::uint16_t attr, FileFindBuf
         return kErrInvalidHandle;
     }
     std::vector<FileFindBuf> records;
-    Result rc = CollectEntries(spec, attr, records);
+    Result rc = CollectEntries(pathPattern, attr, records);
     if (rc != kNoError) {
         *count = 0;
         return rc;

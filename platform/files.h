@@ -78,7 +78,7 @@ Result PlatCopyFileTimes(HFile from, HFile to);
 // Directory search. attr selects hidden (0x02), system (0x04) and directory (0x10) entries in
 // addition to normal files. *count is the number of records asked for in and found out. The
 // search ends with error 18. Non-root directories list "." and ".." first, as the system does.
-Result DosFindFirst(const char* spec, HDir* dir, std::uint16_t attr, FileFindBuf* buffer,
+Result DosFindFirst(const char* pathPattern, HDir* dir, std::uint16_t attr, FileFindBuf* buffer,
                     std::uint16_t bufferLength, std::uint16_t* count, std::uint32_t reserved);
 Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
                    std::uint16_t* count);

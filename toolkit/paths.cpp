@@ -129,11 +129,11 @@ namespace {
 // The DOS name under which directory dosDir shows the host entry hostEntry, found by asking
 // the platform for the host path of every entry of the directory.
 Result DosNameOf(const std::string& dosDir, const std::string& hostEntry, std::string& name) {
-    std::string spec = dosDir + "*.*";
+    std::string pathPattern = dosDir + "*.*";
     HDir dir = kHdirCreate;
     FileFindBuf found{};
     std::uint16_t count = 1;
-    Result rc = DosFindFirst(spec.c_str(), &dir, kAttrHidden | kAttrSystem | kAttrDirectory,
+    Result rc = DosFindFirst(pathPattern.c_str(), &dir, kAttrHidden | kAttrSystem | kAttrDirectory,
                              &found, sizeof found, &count, 0);
     if (rc != kNoError) return rc == kErrNoMoreFiles ? Result{kErrFileNotFound} : rc;
     Result result = kErrFileNotFound;

@@ -50,12 +50,12 @@ protected:
     bool Exists(const std::string& name) { return tmp.Exists("c/" + name); }
 
     // The names that a search delivers, one record at a time.
-    std::vector<std::string> List(const char* spec, std::uint16_t attr, Result* rc = nullptr) {
+    std::vector<std::string> List(const char* pathPattern, std::uint16_t attr, Result* rc = nullptr) {
         std::vector<std::string> names;
         HDir dir = kHdirCreate;
         FileFindBuf found{};
         std::uint16_t count = 1;
-        Result result = DosFindFirst(spec, &dir, attr, &found, sizeof found, &count, 0);
+        Result result = DosFindFirst(pathPattern, &dir, attr, &found, sizeof found, &count, 0);
         if (rc != nullptr) *rc = result;
         if (result != 0) return names;
         while (result == 0 && count == 1) {
@@ -67,11 +67,11 @@ protected:
         return names;
     }
 
-    FileFindBuf Find(const char* spec, std::uint16_t attr = 0x16) {
+    FileFindBuf Find(const char* pathPattern, std::uint16_t attr = 0x16) {
         FileFindBuf found{};
         HDir dir = kHdirSystem;
         std::uint16_t count = 1;
-        EXPECT_EQ(DosFindFirst(spec, &dir, attr, &found, sizeof found, &count, 0), 0) << spec;
+        EXPECT_EQ(DosFindFirst(pathPattern, &dir, attr, &found, sizeof found, &count, 0), 0) << pathPattern;
         return found;
     }
 
@@ -814,8 +814,8 @@ protected:
     // name -> host path, for every entry a search of the directory shows.
     std::vector<std::pair<std::string, std::string>> Shown(const std::string& directory) {
         std::vector<std::pair<std::string, std::string>> shown;
-        std::string spec = "C:\\" + directory + "\\*.*";
-        for (const std::string& name : List(spec.c_str(), kAttrHidden)) {
+        std::string pathPattern = "C:\\" + directory + "\\*.*";
+        for (const std::string& name : List(pathPattern.c_str(), kAttrHidden)) {
             shown.emplace_back(name, HostPath(("C:\\" + directory + "\\" + name).c_str()));
         }
         return shown;
