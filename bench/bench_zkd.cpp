@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,10 +47,24 @@ double Median(std::vector<double> values) {
 struct Outcome {
     double totalMs = 0;      // fork to exit
     double firstListMs = 0;  // fork to the first full list (Zkd only)
-    long maxRssKb = 0;
+    long peakKb = 0;         // the child's own peak resident memory at the first full list
     std::size_t bytes = 0;
     int status = -1;
 };
+
+// The peak resident memory of a running process since its exec (VmHWM). The rusage of a
+// forked child would count the driver's pages from before the exec as well.
+long PeakKb(pid_t pid) {
+    FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (file == nullptr) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::strtol(line + 6, nullptr, 10);
+    }
+    std::fclose(file);
+    return peak;
+}
 
 // Runs argv in a fresh 80 x 25 pseudo-terminal, answering the terminal probe as a terminal
 // would. With zkd set, waits for the first full list, then types Esc.
@@ -102,16 +115,15 @@ Outcome RunInPty(const std::vector<std::string>& argv, const std::string& cwd,
                 output.find("\x1b[?2026l", footer) != std::string::npos) {
                 listed = true;
                 outcome.firstListMs = Milliseconds(Clock::now() - start);
+                outcome.peakKb = PeakKb(pid);
                 if (interact) interact(master, output);
                 if (write(master, "\x1b", 1) < 0) break;
             }
         }
     }
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) exited = true;
+    if (waitpid(pid, &status, 0) == pid) exited = true;
     outcome.totalMs = Milliseconds(Clock::now() - start);
-    outcome.maxRssKb = usage.ru_maxrss;
     outcome.bytes = output.size();
     outcome.status = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     close(master);
@@ -233,14 +245,21 @@ int main(int argc, char** argv) {
     {
         fs::path dir = root / "d13500";
         MakeDirectory(dir, 13500);
-        std::vector<double> rss, lsRss;
+        std::vector<double> peak;
         for (int i = 0; i < 3; ++i) {
-            rss.push_back(static_cast<double>(RunInPty({zkd}, dir.string(), env, true).maxRssKb));
-            lsRss.push_back(static_cast<double>(
-                RunInPty({"ls", "-l", dir.string()}, dir.string(), env, false).maxRssKb));
+            peak.push_back(static_cast<double>(RunInPty({zkd}, dir.string(), env, true).peakKb));
         }
-        std::printf("  Zkd %.0f KB, ls -l %.0f KB\n", Median(rss), Median(lsRss));
-        Verdict("Zkd peak RSS in MB", Median(rss) / 1024.0, 4.3);
+        std::printf("  Zkd %.0f KB (VmHWM at the first full list)\n", Median(peak));
+        Verdict("Zkd peak RSS in MB", Median(peak) / 1024.0, 4.3);
+        // ls -l under time(1), whose own fork is small, so the figure is ls's own.
+        if (access("/usr/bin/time", X_OK) == 0) {
+            std::string out;
+            FILE* pipe = popen(("cd " + dir.string() + " && /usr/bin/time -f '%M' ls -l . 2>&1 >/dev/null").c_str(), "r");
+            char buffer[128];
+            while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out = buffer;
+            if (pipe != nullptr) pclose(pipe);
+            std::printf("  ls -l of the same directory: %ld KB\n", std::strtol(out.c_str(), nullptr, 10));
+        }
     }
 
     std::printf("\n3. line index of a 4 MB text file, against wc -l\n");

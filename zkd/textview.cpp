@@ -19,6 +19,29 @@ std::uint16_t U16(std::int32_t value) { return static_cast<std::uint16_t>(value)
 // Where the scan stands between two bytes.
 enum class Scan { LineStart, InLine, AfterCr, AfterLf, InZeros };
 
+bool EndsLine(std::uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0; }
+
+// The first carriage return, line feed or zero byte from i on, or end when there is none.
+// Eight bytes at a time: a text's lines are long runs of ordinary bytes.
+std::uint16_t NextLineEnd(const std::uint8_t* bytes, std::uint16_t i, std::uint16_t end) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    // High bit set in the lowest byte that is zero (bytes above it may be flagged falsely).
+    auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    while (i + 8 <= end) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        std::uint64_t hits =
+            zeroBytes(word) | zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
+        if (hits != 0) return U16(i + __builtin_ctzll(hits) / 8);
+        i = U16(i + 8);
+    }
+#endif
+    while (i < end && !EndsLine(bytes[i])) ++i;
+    return i;
+}
+
 struct FileSource {
     HFile handle;
 };
@@ -163,7 +186,20 @@ std::uint16_t LineIndexBuild(ByteReader read, void* context, LineEntry* index,
         }
         if (got == 0) break;
         got = std::min<std::uint16_t>(got, kChunkSize);
-        for (std::uint16_t i = 0; i < got; ++i) {
+        std::uint16_t i = 0;
+        while (i < got) {
+            if (state == Scan::InLine) {
+                // The bytes of a line up to its end, counted at once.
+                std::uint16_t end = NextLineEnd(scanBuffer, i, got);
+                LineEntry& entry = index[lines - 1];
+                entry.length = static_cast<std::uint8_t>(
+                    std::min<std::uint32_t>(kMaxLineLength, entry.length + (end - i)));
+                if (end == got) break;
+                const std::uint8_t byte = scanBuffer[end];
+                state = byte == '\r' ? Scan::AfterCr : byte == '\n' ? Scan::AfterLf : Scan::InZeros;
+                i = U16(end + 1);
+                continue;
+            }
             const std::uint8_t byte = scanBuffer[i];
             // The second byte of a CR LF or LF CR pair, and the zeros after a zero, belong to
             // the line end before them, also when a chunk boundary lies between.
@@ -171,25 +207,21 @@ std::uint16_t LineIndexBuild(ByteReader read, void* context, LineEntry* index,
                 bool pair = (state == Scan::AfterCr && byte == '\n') ||
                             (state == Scan::AfterLf && byte == '\r');
                 state = Scan::LineStart;
-                if (pair) continue;
+                if (pair) {
+                    ++i;
+                    continue;
+                }
             } else if (state == Scan::InZeros) {
-                if (byte == 0) continue;
+                if (byte == 0) {
+                    ++i;
+                    continue;
+                }
                 state = Scan::LineStart;
             }
-            if (state == Scan::LineStart) {
-                if (lines == kMaxLines) return lines;
-                index[lines++] = LineEntry{static_cast<std::uint8_t>(chunk), 0, i};
-                state = Scan::InLine;
-            }
-            if (byte == '\r') {
-                state = Scan::AfterCr;
-            } else if (byte == '\n') {
-                state = Scan::AfterLf;
-            } else if (byte == 0) {
-                state = Scan::InZeros;
-            } else if (index[lines - 1].length < kMaxLineLength) {
-                ++index[lines - 1].length;
-            }
+            // A line starts here; an empty one when its first byte already ends it.
+            if (lines == kMaxLines) return lines;
+            index[lines++] = LineEntry{static_cast<std::uint8_t>(chunk), 0, i};
+            state = Scan::InLine;
         }
     }
     return lines;

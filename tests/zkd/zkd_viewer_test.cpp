@@ -144,6 +144,63 @@ TEST(ZkdLineIndex, LimitsOfLinesAndChunks) {
     EXPECT_EQ(lines.size(), 255u);
 }
 
+// The index as the rules say it, one byte at a time, for comparison.
+std::vector<LineEntry> ReferenceIndex(const std::string& text) {
+    std::vector<LineEntry> index;
+    enum { Start, In, Cr, Lf, Zeros } state = Start;
+    std::size_t limit = std::min<std::size_t>(text.size(), std::size_t{kMaxChunks} * kChunkSize);
+    for (std::size_t at = 0; at < limit; ++at) {
+        unsigned char byte = static_cast<unsigned char>(text[at]);
+        if ((state == Cr && byte == '\n') || (state == Lf && byte == '\r') ||
+            (state == Zeros && byte == 0)) {
+            if (state != Zeros) state = Start;
+            continue;
+        }
+        if (state != In) {
+            if (index.size() == kMaxLines) break;
+            index.push_back(LineEntry{static_cast<std::uint8_t>(at / kChunkSize), 0,
+                                      static_cast<std::uint16_t>(at % kChunkSize)});
+            state = In;
+        }
+        if (byte == '\r') state = Cr;
+        else if (byte == '\n') state = Lf;
+        else if (byte == 0) state = Zeros;
+        else if (index.back().length < 255) ++index.back().length;
+    }
+    return index;
+}
+
+TEST(ZkdLineIndex, MatchesTheRulesByteByByte) {
+    // Runs of ordinary bytes of every length around the eight-byte steps, mixed with every
+    // kind of line end, zero runs and tabs, across several chunks.
+    const char ends[] = {'\r', '\n', '\0', '\t'};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::string text;
+        while (text.size() < 60000) {
+            std::size_t run = next() % (round % 2 == 0 ? 20 : 400);
+            for (std::size_t i = 0; i < run; ++i) text += static_cast<char>('a' + next() % 26);
+            std::size_t endLength = 1 + next() % 3;
+            for (std::size_t i = 0; i < endLength; ++i) text += ends[next() % 4];
+        }
+        Memory memory{text};
+        std::vector<LineEntry> index(kMaxLines);
+        std::vector<std::uint8_t> scan(kScanBufferSize);
+        std::uint16_t count = LineIndexBuild(ReadMemory, &memory, index.data(), scan.data());
+        std::vector<LineEntry> expected = ReferenceIndex(text);
+        ASSERT_EQ(count, expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(index[i].chunk, expected[i].chunk) << round << " line " << i;
+            ASSERT_EQ(index[i].offset, expected[i].offset) << round << " line " << i;
+            ASSERT_EQ(index[i].length, expected[i].length) << round << " line " << i;
+        }
+    }
+}
+
 TEST(ZkdLineIndex, TwoBuffersServeNeighbouringChunksWithoutRereading) {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";  // ~3 chunks
