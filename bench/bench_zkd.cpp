@@ -162,34 +162,18 @@ int RunQuiet(const std::vector<std::string>& argv) {
     return status;
 }
 
-struct Reader {
-    zk::HFile handle;
-};
-
-zk::Result ReadFile(void* context, std::uint32_t position, std::uint8_t* buffer,
-                    std::uint16_t count, std::uint16_t* got) {
-    zk::HFile handle = static_cast<Reader*>(context)->handle;
-    std::uint32_t at = 0;
-    *got = 0;
-    if (zk::Result rc = zk::DosChgFilePtr(handle, static_cast<std::int32_t>(position),
-                                          zk::kSeekBegin, &at)) {
-        return rc;
-    }
-    return zk::DosRead(handle, buffer, count, got);
-}
-
 // The viewer's index step: open the file, index its lines, close it. Returns the lines.
 std::uint16_t IndexFile(const char* dosName) {
     static std::vector<zk::LineEntry> index(zk::kMaxLines);
     static std::vector<std::uint8_t> scan(zk::kScanBufferSize);
-    Reader reader{};
+    zk::HFile handle = 0;
     std::uint16_t action = 0;
-    if (zk::DosOpen(dosName, &reader.handle, &action, 0, 0, zk::kOpenExistOpen,
+    if (zk::DosOpen(dosName, &handle, &action, 0, 0, zk::kOpenExistOpen,
                     zk::kAccessReadOnly | zk::kShareDenyNone, 0) != 0) {
         return 0;
     }
-    std::uint16_t lines = zk::LineIndexBuild(ReadFile, &reader, index.data(), scan.data());
-    zk::DosClose(reader.handle);
+    std::uint16_t lines = zk::LineIndexBuild(zk::ViewerReadFile, &handle, index.data(), scan.data());
+    zk::DosClose(handle);
     return lines;
 }
 

@@ -31,18 +31,6 @@ enum : std::uint8_t {
 };
 constexpr std::uint16_t kCodeCtrlC = 0x2E03;
 
-Result ReadFile(void* context, std::uint32_t position, std::uint8_t* buffer, std::uint16_t count,
-                std::uint16_t* got) {
-    *got = 0;
-    HFile handle = *static_cast<HFile*>(context);
-    if (position > 0x7FFFFFFFu) return kErrReadFault;
-    std::uint32_t at = 0;
-    if (Result rc = DosChgFilePtr(handle, static_cast<std::int32_t>(position), kSeekBegin, &at)) {
-        return rc;
-    }
-    return DosRead(handle, buffer, count, got);
-}
-
 // A frame row: a blank, the left corner, 8, 50 and 16 lines with the joints, the right
 // corner, a blank.
 void FrameRow(char* row, char left, char joint, char right) {
@@ -78,7 +66,7 @@ struct HexScreen {
     HexBuffers buffers;
     HFile handle = 0;
 
-    void Load(std::uint32_t number) { HexLoadBlock(buffers, number, ReadFile, &handle); }
+    void Load(std::uint32_t number) { HexLoadBlock(buffers, number, ViewerReadFile, &handle); }
 
     void Show() {
         HexBlock& current = buffers.Current();

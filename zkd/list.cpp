@@ -10,6 +10,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/sorting.h"
+#include "toolkit/windows.h"
 #include "zkd/viewers.h"
 
 namespace zk {
@@ -39,14 +40,6 @@ constexpr const char* kHelpLines[] = {
     " N         view by name",
     nullptr,
 };
-
-// Frame characters, code page 437.
-constexpr char kTopLeft = '\xDA';
-constexpr char kHorizontal = '\xC4';
-constexpr char kTopRight = '\xBF';
-constexpr char kVertical = '\xB3';
-constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
 
 // Keys of the list.
 enum : KeyCode {
@@ -343,16 +336,16 @@ void ListDrawWindow(const ListWindow& window) {
     const std::uint8_t cell[2] = {' ', window.attr};
     ScrScrollUp(top, left, bottom, right, 0xFFFF, cell, 0);
 
-    ScrFillChar(&kTopLeft, 1, top, left, 0);
-    ScrFillChar(&kHorizontal, inner, top, U16(left + 1), 0);
-    ScrFillChar(&kTopRight, 1, top, right, 0);
+    ScrFillChar(&kFrameTopLeft, 1, top, left, 0);
+    ScrFillChar(&kFrameHorizontal, inner, top, U16(left + 1), 0);
+    ScrFillChar(&kFrameTopRight, 1, top, right, 0);
     for (std::uint16_t row = U16(top + 1); row < bottom; ++row) {
-        ScrFillChar(&kVertical, 1, row, left, 0);
-        ScrFillChar(&kVertical, 1, row, right, 0);
+        ScrFillChar(&kFrameVertical, 1, row, left, 0);
+        ScrFillChar(&kFrameVertical, 1, row, right, 0);
     }
-    ScrFillChar(&kBottomLeft, 1, bottom, left, 0);
-    ScrFillChar(&kHorizontal, inner, bottom, U16(left + 1), 0);
-    ScrFillChar(&kBottomRight, 1, bottom, right, 0);
+    ScrFillChar(&kFrameBottomLeft, 1, bottom, left, 0);
+    ScrFillChar(&kFrameHorizontal, inner, bottom, U16(left + 1), 0);
+    ScrFillChar(&kFrameBottomRight, 1, bottom, right, 0);
 
     if (window.title != nullptr) {
         std::uint16_t length = U16(std::strlen(window.title));

@@ -42,22 +42,6 @@ std::uint16_t NextLineEnd(const std::uint8_t* bytes, std::uint16_t i, std::uint1
     return i;
 }
 
-struct FileSource {
-    HFile handle;
-};
-
-Result ReadFile(void* context, std::uint32_t position, std::uint8_t* buffer, std::uint16_t count,
-                std::uint16_t* got) {
-    *got = 0;
-    HFile handle = static_cast<FileSource*>(context)->handle;
-    if (position > 0x7FFFFFFFu) return kErrReadFault;
-    std::uint32_t at = 0;
-    if (Result rc = DosChgFilePtr(handle, static_cast<std::int32_t>(position), kSeekBegin, &at)) {
-        return rc;
-    }
-    return DosRead(handle, buffer, count, got);
-}
-
 // Makes sure a chunk is in one of the two buffers and returns that buffer's number.
 int LoadChunk(ChunkCache& cache, ByteReader read, void* context, std::int32_t chunk,
               int avoid) {
@@ -84,7 +68,7 @@ void Fail(const char* text, char* message, std::uint16_t capacity) {
 
 struct TextView {
     ChunkCache cache;
-    FileSource source;
+    HFile handle = 0;
     const LineEntry* index = nullptr;
     std::int32_t lines = 0;
     std::int32_t rows = 25;
@@ -101,7 +85,7 @@ struct TextView {
         char expanded[kMaxLineLength + 1];
         for (std::int32_t row = 0; row < rows && topLine + row < lines; ++row) {
             std::uint16_t length =
-                ChunkCacheLine(cache, ReadFile, &source, index[topLine + row], line);
+                ChunkCacheLine(cache, ViewerReadFile, &handle, index[topLine + row], line);
             std::uint16_t shown = TabExpand(line, length, tabWidth, expanded);
             if (shown > offset) {
                 std::uint16_t count = U16(std::min<std::int32_t>(80, shown - offset));
@@ -173,6 +157,18 @@ struct TextView {
 };
 
 }  // namespace
+
+Result ViewerReadFile(void* context, std::uint32_t position, std::uint8_t* buffer,
+                      std::uint16_t count, std::uint16_t* got) {
+    *got = 0;
+    HFile handle = *static_cast<HFile*>(context);
+    if (position > 0x7FFFFFFFu) return kErrReadFault;  // beyond what a seek can name
+    std::uint32_t at = 0;
+    if (Result rc = DosChgFilePtr(handle, static_cast<std::int32_t>(position), kSeekBegin, &at)) {
+        return rc;
+    }
+    return DosRead(handle, buffer, count, got);
+}
 
 std::uint16_t LineIndexBuild(ByteReader read, void* context, LineEntry* index,
                              std::uint8_t* scanBuffer) {
@@ -280,7 +276,7 @@ Result AsciiView(const char* path, char* message, std::uint16_t capacity) {
     view.cache.data = chunks.Bytes();
 
     std::uint16_t action = 0;
-    if (DosOpen(path, &view.source.handle, &action, 0, 0, kOpenExistOpen,
+    if (DosOpen(path, &view.handle, &action, 0, 0, kOpenExistOpen,
                 kAccessReadOnly | kShareDenyNone, 0) != kNoError) {
         Fail("Open Failed", message, capacity);
         return 1;
@@ -288,13 +284,13 @@ Result AsciiView(const char* path, char* message, std::uint16_t capacity) {
     struct Closer {
         HFile handle;
         ~Closer() { DosClose(handle); }
-    } closer{view.source.handle};
+    } closer{view.handle};
 
     Segment index(kIndexBlockSize);
     {
         Segment scan(kScanBufferSize);
         if (index && scan) {
-            view.lines = LineIndexBuild(ReadFile, &view.source,
+            view.lines = LineIndexBuild(ViewerReadFile, &view.handle,
                                         reinterpret_cast<LineEntry*>(index.Bytes()), scan.Bytes());
         }
     }

@@ -13,6 +13,9 @@ namespace zk {
 // read error.
 using ByteReader = Result (*)(void* context, std::uint32_t position, std::uint8_t* buffer,
                               std::uint16_t count, std::uint16_t* got);
+// The byte source of an open file: context points at its HFile.
+Result ViewerReadFile(void* context, std::uint32_t position, std::uint8_t* buffer,
+                      std::uint16_t count, std::uint16_t* got);
 
 // Text viewer.
 constexpr std::uint16_t kChunkSize = 16364;

@@ -73,6 +73,12 @@ protected:
         EXPECT_EQ(rows[24].find_first_not_of(' '), std::string::npos) << rows[24];
         EXPECT_EQ(session_->Cursor(), std::make_pair(24, 0));
     }
+    // Del, the prompt, Del.
+    void ConfirmDelete() {
+        Keys("DC");
+        ASSERT_TRUE(WaitFor("Del to confirm"));
+        Keys("DC");
+    }
     // After a delete the program discards keys until none has come for 100 ms.
     static void Settle() { std::this_thread::sleep_for(milliseconds(400)); }
     bool Exists(const std::string& name) {
@@ -159,9 +165,7 @@ TEST_F(ZkdTmux, DeleteAndItsFailures) {
     ASSERT_EQ(chmod((drive_ / "work/locked.txt").c_str(), 0444), 0);
     StartList("/n");
     // Row 2 FULL, 3 A.TXT, 4 B.TXT, 5 LOCKED.TXT.
-    Keys("DC");
-    ASSERT_TRUE(WaitFor("Del to confirm"));
-    Keys("DC");
+    ConfirmDelete();
     ASSERT_TRUE(WaitFor("error - directory not empty"));
     EXPECT_TRUE(Exists("full/x"));
     Keys("Down");
@@ -171,18 +175,14 @@ TEST_F(ZkdTmux, DeleteAndItsFailures) {
     Keys("Escape");
     ASSERT_TRUE(WaitGone("Del to confirm"));
     EXPECT_TRUE(Exists("a.txt"));
-    Keys("DC");
-    ASSERT_TRUE(WaitFor("Del to confirm"));
-    Keys("DC");
+    ConfirmDelete();
     ASSERT_TRUE(WaitFor("files    3"));
     Settle();
     EXPECT_FALSE(Exists("a.txt"));
     EXPECT_EQ(session_->ScreenText().find("A        TXT"), std::string::npos);
     EXPECT_NE(Row(3).find("B        TXT"), std::string::npos) << Row(3);
     Keys("Down");
-    Keys("DC");
-    ASSERT_TRUE(WaitFor("Del to confirm"));
-    Keys("DC");
+    ConfirmDelete();
     ASSERT_TRUE(WaitFor("error - file marked read only"));
     EXPECT_TRUE(Exists("locked.txt"));
     EXPECT_TRUE(Exists("b.txt"));
@@ -198,9 +198,7 @@ TEST_F(ZkdTmux, DeleteHitsExactlyTheHostFileUnderTheBar) {
     StartList("/n");
     // The link to a directory goes as a link.
     EXPECT_NE(Row(2).find("LINK          <DIR>"), std::string::npos) << Row(2);
-    Keys("DC");
-    ASSERT_TRUE(WaitFor("Del to confirm"));
-    Keys("DC");
+    ConfirmDelete();
     ASSERT_TRUE(WaitFor("files    2"));
     Settle();
     EXPECT_FALSE(Exists("link"));
@@ -208,9 +206,7 @@ TEST_F(ZkdTmux, DeleteHitsExactlyTheHostFileUnderTheBar) {
     // The entry of size 2 is README.TXT on the host, whatever name it shows.
     int row = Row(2).find("         2  ") != std::string::npos ? 2 : 3;
     if (row == 3) Keys("Down");
-    Keys("DC");
-    ASSERT_TRUE(WaitFor("Del to confirm"));
-    Keys("DC");
+    ConfirmDelete();
     ASSERT_TRUE(WaitFor("files    1"));
     Settle();
     EXPECT_FALSE(Exists("README.TXT"));
