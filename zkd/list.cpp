@@ -91,9 +91,9 @@ void FullSpecFromDirectory() {
     ZkdState& s = S();
     std::size_t length = std::strlen(s.directory);
     const char* separator = (length == 0 || s.directory[length - 1] != '\\') ? "\\" : "";
-    std::string spec = std::string(s.directory) + separator + s.pattern;
-    spec.resize(std::min(spec.size(), kMaxSpec));  // callers check the length beforehand
-    std::memcpy(s.spec, spec.c_str(), spec.size() + 1);
+    std::string searchPath = std::string(s.directory) + separator + s.pattern;
+    searchPath.resize(std::min(searchPath.size(), kMaxSearchPath));  // callers check the length beforehand
+    std::memcpy(s.searchPath, searchPath.c_str(), searchPath.size() + 1);
 }
 
 // The header's path, cut at the left to the room before the file count.
@@ -102,7 +102,7 @@ void WriteHeader() {
     const std::uint8_t* attr = &s.colours.header;
     std::uint16_t row = U16(s.window.top + 1);
     ScrWriteCharsAttr("path: ", 6, row, 1, attr, 0);
-    char path[2 * (kMaxSpec + 1)];
+    char path[2 * (kMaxSearchPath + 1)];
     std::strcpy(path, s.directory);
     if (std::strlen(s.directory) != 3) std::strcat(path, "\\");
     std::strcat(path, s.pattern);
@@ -142,7 +142,7 @@ bool CurrentIsFile(std::int32_t current) {
 // A: the text viewer runs without the list memory, which is obtained and read again after.
 // Returns false when the list memory cannot be had again.
 bool RunAsciiView(std::int32_t current) {
-    char path[kMaxSpec + 1];
+    char path[kMaxSearchPath + 1];
     if (!ListEntryPath(U16(current), path)) {
         ZkdBeep();
         return true;
@@ -159,7 +159,7 @@ bool RunAsciiView(std::int32_t current) {
 
 // H: returns kListFatal when the viewer ended the program.
 int RunHexView(std::int32_t current) {
-    char path[kMaxSpec + 1];
+    char path[kMaxSearchPath + 1];
     if (!ListEntryPath(U16(current), path)) {
         ZkdBeep();
         return 0;
@@ -252,7 +252,7 @@ void ListRead() {
     if (s.block == nullptr) return;
     HDir handle = kHdirSystem;
     std::uint16_t found = 1;
-    Result rc = DosFindFirst(s.spec, &handle, kSearchAttributes, ListRecord(0),
+    Result rc = DosFindFirst(s.searchPath, &handle, kSearchAttributes, ListRecord(0),
                              static_cast<std::uint16_t>(kRecordSize), &found, 0);
     if (rc == kNoError) {
         while (rc == kNoError && found == 1) {
@@ -320,7 +320,7 @@ bool ListEntryPath(std::uint16_t index, char* path) {
     ListPlainName(ListRecord(index)->name, plain);
     std::size_t length = std::strlen(s.directory);
     bool separator = length == 0 || s.directory[length - 1] != '\\';
-    if (length + (separator ? 1 : 0) + std::strlen(plain) > kMaxSpec) return false;
+    if (length + (separator ? 1 : 0) + std::strlen(plain) > kMaxSearchPath) return false;
     std::strcpy(path, s.directory);
     if (separator) std::strcat(path, "\\");
     std::strcat(path, plain);
@@ -431,7 +431,7 @@ void ListParent() {
         return;
     }
     char* separator = std::strrchr(s.directory, '\\');
-    char left[kMaxSpec + 1];
+    char left[kMaxSearchPath + 1];
     std::strcpy(left, separator != nullptr ? separator + 1 : "");
     if (separator != nullptr) *separator = '\0';
     FullSpecFromDirectory();
@@ -455,9 +455,9 @@ bool ListSubDirectory() {
     ZkdState& s = S();
     std::int32_t current = ListCurrent();
     if (current < 0 || !IsDirectory(ListRecord(U16(current)))) return false;
-    char directory[kMaxSpec + 1];
+    char directory[kMaxSearchPath + 1];
     if (!ListEntryPath(U16(current), directory) ||
-        std::strlen(directory) + std::strlen("\\*.*") > kMaxSpec) {
+        std::strlen(directory) + std::strlen("\\*.*") > kMaxSearchPath) {
         ZkdBeep();  // the sub-directory's path would not fit
         return false;
     }

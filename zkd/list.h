@@ -19,7 +19,7 @@ int ListView();
 // The record of entry i in the list memory.
 FileFindBuf* ListRecord(std::uint16_t index);
 
-// Reads the entries that match the search specification, rewrites their names and sorts
+// Reads the entries that match the search path, rewrites their names and sorts
 // them by the current order.
 void ListRead();
 // Sorts the list in memory by the current order.
@@ -42,7 +42,7 @@ void ListFormatLine(const FileFindBuf& record, char* line);
 // The entry under the bar, or -1 when the bar stands on an empty row.
 std::int32_t ListCurrent();
 // Directory, a "\" unless it ends with one, and the entry's plain name; false when it would
-// not fit in kMaxSpec characters.
+// not fit in kMaxSearchPath characters.
 bool ListEntryPath(std::uint16_t index, char* path);
 
 void ListRedraw();

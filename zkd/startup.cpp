@@ -48,7 +48,7 @@ bool FindOnce(const char* path, FileFindBuf* found) {
 }
 
 bool Append(char* text, const char* tail) {
-    if (std::strlen(text) + std::strlen(tail) > kMaxSpec) return false;
+    if (std::strlen(text) + std::strlen(tail) > kMaxSearchPath) return false;
     std::strcat(text, tail);
     return true;
 }
@@ -166,7 +166,7 @@ bool ZkdParseArgs(int argc, char** argv, char* path, std::size_t pathSize,
 
 bool ZkdResolvePath(const char* path) {
     char full[128];
-    if (std::strlen(path) > kMaxSpec || FullPath(path, full) != kNoError) {
+    if (std::strlen(path) > kMaxSearchPath || FullPath(path, full) != kNoError) {
         ZkdSetError("invalid pathname\n");
         return false;
     }
@@ -200,10 +200,10 @@ bool ZkdResolvePath(const char* path) {
         return false;
     }
 
-    std::strcpy(state.spec, full);
-    lastSeparator = std::strrchr(state.spec, '\\');
-    std::size_t directoryLength = static_cast<std::size_t>(lastSeparator - state.spec);
-    std::memcpy(state.directory, state.spec, directoryLength);
+    std::strcpy(state.searchPath, full);
+    lastSeparator = std::strrchr(state.searchPath, '\\');
+    std::size_t directoryLength = static_cast<std::size_t>(lastSeparator - state.searchPath);
+    std::memcpy(state.directory, state.searchPath, directoryLength);
     state.directory[directoryLength] = '\0';
     if (directoryLength == 2) std::strcpy(state.directory + 2, "\\");
     std::strcpy(state.pattern, lastSeparator + 1);
@@ -233,7 +233,7 @@ int ZkdMain(int argc, char** argv) {
         return ZkdExit(1);
     }
 
-    char path[kMaxSpec + 1];
+    char path[kMaxSearchPath + 1];
     if (!ZkdParseArgs(argc, argv, path, sizeof path, &state.initialOrder) ||
         !ZkdResolvePath(path)) {
         return ZkdExit(1);

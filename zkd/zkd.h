@@ -30,8 +30,8 @@ constexpr std::uint32_t kListBlockSize = kListWorkOffset + kListReserved;
 // Sort orders.
 enum : std::uint16_t { kOrderNone = 0, kOrderName = 1, kOrderExtension = 2, kOrderDate = 3 };
 
-// Longest search specification, directory and pattern (characters, without the NUL).
-constexpr std::size_t kMaxSpec = 79;
+// Longest search path, directory and pattern (characters, without the NUL).
+constexpr std::size_t kMaxSearchPath = 79;
 
 // The colour table, one attribute per role.
 struct ZkdColours {
@@ -65,9 +65,9 @@ struct ZkdState {
     std::uint8_t exitCell[2] = {' ', 0x07};
     char errorText[81] = "";
     std::uint16_t initialOrder = kOrderNone;
-    char spec[kMaxSpec + 1] = "";
-    char directory[kMaxSpec + 1] = "";
-    char pattern[kMaxSpec + 1] = "";
+    char searchPath[kMaxSearchPath + 1] = "";
+    char directory[kMaxSearchPath + 1] = "";
+    char pattern[kMaxSearchPath + 1] = "";
     bool colour = true;
     ZkdColours colours = kZkdColour;
     bool screenOpen = false;
@@ -87,7 +87,7 @@ struct ZkdState {
     char message[81] = "";
 
     // Delete.
-    char deletePath[kMaxSpec + 1] = "";
+    char deletePath[kMaxSearchPath + 1] = "";
     std::uint16_t deleteAttr = 0;
 
     std::string* errorSink = nullptr;
@@ -109,7 +109,7 @@ int ZkdExit(int code);
 // pathSize - 1 characters) and the initial order; false with the error text set.
 bool ZkdParseArgs(int argc, char** argv, char* path, std::size_t pathSize,
                   std::uint16_t* order);
-// Expands the path into the search specification, the directory and the pattern of the
+// Expands the path into the search path, the directory and the pattern of the
 // state; false with the error text set.
 bool ZkdResolvePath(const char* path);
 
