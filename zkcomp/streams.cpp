@@ -21,9 +21,10 @@ int TextReader::Get() {
     if (pending_ != -2) {
         c = pending_;
         pending_ = -2;
-        return c;
+    } else {
+        c = input_.Get();
     }
-    c = input_.Get();
+    // A CR read ahead may itself start a CR LF.
     if (c == '\r') {
         int next = input_.Get();
         if (next == '\n') return '\n';

@@ -101,6 +101,11 @@ TEST(Compile, LineEnds) {
     EXPECT_EQ(out.result, 4);
     EXPECT_EQ(out.report, std::string(kHead) + "T.MMM(1) : error: syntax error: Down\rUp\n" +
                               "1 errors in 1 lines.\n");
+    // Of CR CR LF only the second CR belongs to the line end; the first stays in the line.
+    out = Compile("Dwn\r\r\nUp\r\r\r\n");
+    EXPECT_EQ(out.report, std::string(kHead) + "T.MMM(1) : error: syntax error: Dwn\r\n" +
+                              "T.MMM(2) : error: syntax error: Up\r\r\n" +
+                              "2 errors in 2 lines.\n");
 }
 
 TEST(Compile, OnlyCommentsGiveTheEndWord) {
