@@ -55,7 +55,7 @@ Console& PlatConsole();
 struct Transfer {
     std::uint16_t row;
     std::uint16_t col;
-    std::uint16_t length;  // bytes
+    std::uint16_t length;  // bytes, as the call asked (the screen keeps what fits)
 };
 
 // The test console: a cell buffer, a cursor, a queue of key records, and a record of every

@@ -39,11 +39,13 @@ Result MemoryConsole::GetMode(VideoMode& mode) {
 
 Result MemoryConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t len,
                                    std::uint16_t row, std::uint16_t col) {
+    // The transfer is recorded as asked, so a test sees a caller that asks for more than the
+    // screen holds; only what fits lands on the screen.
+    transfers_.push_back(Transfer{row, col, len});
     std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
     if (offset >= cells_.size()) return 0;
     std::size_t count = std::min<std::size_t>(len, cells_.size() - offset);
     std::copy(cells, cells + count, cells_.begin() + static_cast<std::ptrdiff_t>(offset));
-    transfers_.push_back(Transfer{row, col, static_cast<std::uint16_t>(count)});
     return 0;
 }
 
