@@ -51,5 +51,57 @@ TEST_F(ReviewTest, ShowNeverAsksForMoreThanTheCopyHolds) {
     }
 }
 
+// A memory console whose mode record says what a test wants about colour.
+class ModeConsole : public MemoryConsole {
+public:
+    ModeConsole(std::uint8_t type, std::uint8_t colourBits)
+        : type_(type), colourBits_(colourBits) {}
+    Result GetMode(VideoMode& mode) override {
+        MemoryConsole::GetMode(mode);
+        mode.type = type_;
+        mode.colourBits = colourBits_;
+        return 0;
+    }
+
+private:
+    std::uint8_t type_;
+    std::uint8_t colourBits_;
+};
+
+TEST(ReviewColour, ColourNeedsAColourModeWithBurstAndNotFourColours) {
+    struct Case {
+        const char* what;
+        std::uint8_t type, colourBits;
+        Result result;
+    } cases[] = {
+        {"16-colour text", 0x01, 4, 1},
+        {"monochrome", 0x00, 1, 0},
+        {"colour burst disabled", 0x05, 4, 0},
+        {"4-colour mode", 0x01, 2, 0},
+        {"graphics bit does not matter", 0x03, 4, 1},
+        {"monochrome adapter with 16 colours reported", 0x00, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolkitReset();
+        ModeConsole console(c.type, c.colourBits);
+        PlatSetConsole(&console);
+        EXPECT_EQ(ScrIsColour(), c.result);
+        PlatSetConsole(nullptr);
+    }
+    ToolkitReset();
+}
+
+TEST_F(ReviewTest, TitleWiderThanTwiceItsCentreStartsAtColumnZero) {
+    // Centre 0 + 6 / 2 = 3; half of the title is 5, so it cannot start 5 left of column 3.
+    DrawWindow(0, 0, 3, 5, 0x6F, nullptr, " long title ", 0, nullptr);
+    ScrShow();
+    EXPECT_EQ(console->Text(0, 0, 12), " long title ");
+    // A title that fits is still centred (centre 10 + 20 / 2 = 20, half 2).
+    DrawWindow(5, 10, 8, 29, 0x6F, nullptr, "abcd", 0, nullptr);
+    ScrShow();
+    EXPECT_EQ(console->Text(5, 18, 4), "abcd");
+}
+
 }  // namespace
 }  // namespace zk
