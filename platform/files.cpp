@@ -18,12 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/fs_alias.h"
+#include "platform/fs_cache.h"
 #include "platform/fs_names.h"
 #include "platform/process.h"
 
@@ -36,6 +38,7 @@ constexpr std::size_t kHandleCount = 255;  // handles 0 to 254; 0, 1 and 2 are t
 constexpr std::size_t kSearchCount = 64;   // search handles 1 to 63; 1 is the system handle
 constexpr std::size_t kMaxPathText = 4096;
 constexpr std::size_t kMaxHostName = 255;
+constexpr long kSettleMs = 3000;  // beyond the coarsest time stamps in use (2 s on FAT)
 
 struct Drive {
     bool mapped = false;
@@ -69,12 +72,32 @@ struct DirKey {
     }
 };
 
+// The times that tell whether a directory's listing has changed.
+struct DirStamp {
+    timespec modified{};
+    timespec changed{};
+    bool Matches(const struct stat& status) const {
+        return modified.tv_sec == status.st_mtim.tv_sec && modified.tv_nsec == status.st_mtim.tv_nsec &&
+               changed.tv_sec == status.st_ctim.tv_sec && changed.tv_nsec == status.st_ctim.tv_nsec;
+    }
+};
+
+// One host directory as the run knows it: its names, and whether the last read of it may
+// stand for the directory while its stamp is unchanged.
+struct Directory {
+    fs::DirTable table;
+    DirStamp stamp;
+    bool reusable = false;
+};
+
 // Everything the file services keep for the running program.
 struct FilesState {
     bool initialised = false;
     std::array<Drive, kDriveCount> drives;
     int current = 2;
-    std::map<DirKey, fs::DirTable> tables;
+    std::map<DirKey, Directory> tables;
+    std::uint64_t directoryReads = 0;
+    long settleMs = kSettleMs;
     std::vector<OpenFile> files;
     std::vector<Search> searches;
 };
@@ -145,22 +168,53 @@ bool RealDirectory(const char* path, std::string& real) {
 
 // ---- directories and names --------------------------------------------------------------
 
-Result ScanDirectory(const std::string& directory, std::vector<fs::NamedEntry>& entries) {
+long long Nanoseconds(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+// The names of a host directory, with those present now marked. A listing read before is
+// used again when the directory's device, inode and times are as they were then and it had
+// settled before that read; otherwise the directory is read and named anew.
+Result ReadDirectory(const std::string& directory, const fs::DirTable*& table) {
+    FilesState& state = State();
+    struct stat status {};
+    if (stat(directory.c_str(), &status) == 0) {
+        auto known = state.tables.find(DirKey{status.st_dev, status.st_ino});
+        if (known != state.tables.end() && known->second.reusable &&
+            known->second.stamp.Matches(status)) {
+            table = &known->second.table;
+            return kNoError;
+        }
+    }
+    // The time is taken before the directory is opened: a change after it gets a later time
+    // stamp than one that had settled before it.
+    timespec start {};
+    clock_gettime(CLOCK_REALTIME, &start);
     DIR* handle = opendir(directory.c_str());
     if (handle == nullptr) return FromErrno(errno, kErrPathNotFound);
-    struct stat status {};
     if (fstat(dirfd(handle), &status) != 0) {
         int error = errno;
         closedir(handle);
         return FromErrno(error, kErrPathNotFound);
     }
-    std::vector<std::string> names;
+    ++state.directoryReads;
+    Directory& known = state.tables[DirKey{status.st_dev, status.st_ino}];
+    known.table.BeginRead();
+    errno = 0;
     while (const dirent* entry = readdir(handle)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names.emplace_back(entry->d_name);
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            known.table.Add(entry->d_name);
+        }
+        errno = 0;
     }
+    bool complete = errno == 0;
     closedir(handle);
-    entries = fs::AssignNames(State().tables[DirKey{status.st_dev, status.st_ino}], names);
+    known.table.Assign();
+    long long settled = Nanoseconds(start) - state.settleMs * 1000000LL;
+    known.stamp = DirStamp{status.st_mtim, status.st_ctim};
+    known.reusable = complete && Nanoseconds(status.st_mtim) <= settled &&
+                     Nanoseconds(status.st_ctim) <= settled;
+    table = &known.table;
     return kNoError;
 }
 
@@ -169,8 +223,8 @@ Result ScanDirectory(const std::string& directory, std::vector<fs::NamedEntry>& 
 // the error of a directory that cannot be read.
 Result LookUp(const std::string& directory, const std::string& component, std::string& host,
               std::string& dos) {
-    std::vector<fs::NamedEntry> entries;
-    Result rc = ScanDirectory(directory, entries);
+    const fs::DirTable* table = nullptr;
+    Result rc = ReadDirectory(directory, table);
     std::string asHost = fs::Cp437ToHost(component);
     if (rc == kErrAccessDenied) {
         // A directory that may be searched but not read: only exact names are found.
@@ -187,34 +241,49 @@ Result LookUp(const std::string& directory, const std::string& component, std::s
     }
     if (rc != kNoError) return rc;
     std::string folded = fs::FoldCp437(component);
-    for (const fs::NamedEntry& entry : entries) {
-        if (entry.dos == folded) {
-            host = entry.host;
-            dos = entry.dos;
-            return kNoError;
+    auto found = [&](std::size_t entry, const std::string& name) {
+        host = std::string(table->Host(entry));
+        dos = name;
+        return kNoError;
+    };
+    // The host name as written, when its own 8.3 name is the one written: no other entry
+    // can hold that 8.3 name, so this is the answer without going through the directory.
+    std::string name;
+    for (const std::string& candidate : {component, asHost}) {
+        std::size_t entry = table->Find(candidate);
+        if (entry < table->Size() && table->Present(entry) && table->DosName(entry, name) &&
+            name == folded) {
+            return found(entry, name);
         }
     }
-    for (const fs::NamedEntry& entry : entries) {
-        if (entry.host == component || entry.host == asHost) {
-            host = entry.host;
-            dos = entry.dos;
-            return kNoError;
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) {
+        if (table->Present(entry) && table->DosName(entry, name) && name == folded) {
+            return found(entry, name);
         }
     }
-    const fs::NamedEntry* only = nullptr;
+    // Written and as UTF-8 may be two host names: the one first in 8.3 order is taken.
+    std::size_t exact = table->Size();
+    std::string exactName;
+    for (const std::string& candidate : {component, asHost}) {
+        std::size_t entry = table->Find(candidate);
+        if (entry < table->Size() && table->Present(entry) && table->DosName(entry, name) &&
+            (exact == table->Size() || name < exactName)) {
+            exact = entry;
+            exactName = name;
+        }
+    }
+    if (exact < table->Size()) return found(exact, exactName);
+    std::size_t only = 0;
     int matches = 0;
-    for (const fs::NamedEntry& entry : entries) {
-        std::string text;
-        if (fs::HostToCp437(entry.host, text) && fs::FoldCp437(text) == folded) {
-            only = &entry;
+    std::string text;
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) {
+        if (table->Present(entry) && fs::HostToCp437(table->Host(entry), text) &&
+            fs::FoldCp437(text) == folded && table->DosName(entry, name)) {
+            only = entry;
             ++matches;
         }
     }
-    if (matches == 1) {
-        host = only->host;
-        dos = only->dos;
-        return kNoError;
-    }
+    if (matches == 1 && table->DosName(only, name)) return found(only, name);
     return kErrFileNotFound;
 }
 
@@ -335,6 +404,22 @@ bool StatEntry(const std::string& path, struct stat& status, bool& dangling) {
     dangling = false;
     if (stat(path.c_str(), &status) == 0) return true;
     if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        dangling = true;
+        status.st_size = 0;
+        status.st_blocks = 0;
+        return true;
+    }
+    return false;
+}
+
+// The same for an entry of a directory, relative to the directory's descriptor when it has
+// one (directoryFd >= 0), else by its full path.
+bool StatEntry(int directoryFd, const std::string& directory, const std::string& name,
+               struct stat& status, bool& dangling) {
+    if (directoryFd < 0) return StatEntry(JoinHost(directory, name), status, dangling);
+    dangling = false;
+    if (fstatat(directoryFd, name.c_str(), &status, 0) == 0) return true;
+    if (fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
         dangling = true;
         status.st_size = 0;
         status.st_blocks = 0;
@@ -519,9 +604,12 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<F
         return kNoError;
     }
     const std::string& directory = where.chain.back();
-    std::vector<fs::NamedEntry> entries;
-    rc = ScanDirectory(directory, entries);
+    const fs::DirTable* table = nullptr;
+    rc = ReadDirectory(directory, table);
     if (rc != kNoError) return rc;
+    std::size_t present = 0;
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) present += table->Present(entry);
+    records.reserve(present + 2);
     if (where.chain.size() > 1 && (attr & kAttrDirectory) != 0) {
         const char* dots[2] = {".", ".."};
         const std::string* paths[2] = {&where.chain.back(), &where.chain[where.chain.size() - 2]};
@@ -535,15 +623,28 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<F
             records.push_back(record);
         }
     }
-    for (const fs::NamedEntry& entry : entries) {
-        if (!fs::MatchPattern(where.last, entry.dos)) continue;
+    std::size_t dotRecords = records.size();
+    // Entries are looked at relative to the directory, which spares the host a path walk for
+    // each; a directory that cannot be opened so is reached by full paths.
+    int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string dos;
+    std::string host;
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) {
+        if (!table->Present(entry) || !table->DosName(entry, dos) || !fs::MatchPattern(where.last, dos)) {
+            continue;
+        }
+        host.assign(table->Host(entry));
         struct stat status {};
         bool dangling = false;
         // An entry that vanished since the directory was read is not listed.
-        if (!StatEntry(JoinHost(directory, entry.host), status, dangling)) continue;
-        FileFindBuf record = MakeRecord(status, dangling, entry.host, entry.dos);
+        if (!StatEntry(directoryFd, directory, host, status, dangling)) continue;
+        FileFindBuf record = MakeRecord(status, dangling, host, dos);
         if (Selected(record.attr, attr)) records.push_back(record);
     }
+    if (directoryFd >= 0) close(directoryFd);
+    std::sort(records.begin() + static_cast<std::ptrdiff_t>(dotRecords), records.end(),
+              [](const FileFindBuf& a, const FileFindBuf& b) { return std::strcmp(a.name, b.name) < 0; });
+    if (records.size() < records.capacity() / 2) records.shrink_to_fit();
     return records.empty() ? kErrNoMoreFiles : kNoError;
 }
 
@@ -561,6 +662,10 @@ void Deliver(Search& search, FileFindBuf* buffer, std::uint16_t bufferLength,
 }  // namespace
 
 // ---- set-up -----------------------------------------------------------------------------
+
+std::uint64_t fs::DirectoryReads() { return State().directoryReads; }
+
+void fs::SetSettleTime(long milliseconds) { State().settleMs = milliseconds; }
 
 void PlatFilesReset() {
     FilesState& state = State();
@@ -667,11 +772,12 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
         if (end == std::string::npos) end = work.size();
         std::string host = work.substr(at, end - at);
         at = end;
-        std::vector<fs::NamedEntry> entries;
+        const fs::DirTable* table = nullptr;
         std::string dos;
-        if (ScanDirectory(directory, entries) == kNoError) {
-            for (const fs::NamedEntry& entry : entries) {
-                if (entry.host == host) dos = entry.dos;
+        if (ReadDirectory(directory, table) == kNoError) {
+            std::size_t entry = table->Find(host);
+            if (entry == table->Size() || !table->Present(entry) || !table->DosName(entry, dos)) {
+                dos.clear();
             }
         } else {
             fs::PlainName(host, dos);

@@ -2,76 +2,260 @@
 #include "platform/fs_alias.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <array>
+#include <cstring>
+#include <utility>
 
 #include "platform/fs_names.h"
 
 namespace zk::fs {
 
-std::vector<NamedEntry> AssignNames(DirTable& table, const std::vector<std::string>& names) {
-    std::set<std::string> present(names.begin(), names.end());
-    auto heldByPresent = [&](const std::string& dos) {
-        auto it = table.owner.find(dos);
-        return it != table.owner.end() && present.count(it->second) != 0;
+namespace {
+
+// An 8.3 name as a fixed key: up to 12 characters, NUL-padded.
+using DosKey = std::array<char, 12>;
+
+DosKey KeyOf(const std::string& dos) {
+    DosKey key{};
+    std::memcpy(key.data(), dos.data(), std::min(dos.size(), key.size()));
+    return key;
+}
+
+// The 8.3 names held in the run, each with the entry that holds it: an open-addressing hash
+// table in one block, built only while new names are given out.
+class Claims {
+public:
+    explicit Claims(std::size_t expected) {
+        std::size_t size = 64;
+        while (size < 2 * expected) size *= 2;
+        slots_.assign(size, Slot{});
+    }
+    // The entry that holds dos, or kNone.
+    std::uint32_t Holder(const DosKey& dos) const { return slots_[Index(dos)].holder; }
+    void Set(const DosKey& dos, std::uint32_t holder) {
+        Slot& slot = slots_[Index(dos)];
+        slot.dos = dos;
+        slot.holder = holder;
+    }
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+private:
+    struct Slot {
+        DosKey dos{};
+        std::uint32_t holder = kNone;
     };
-    auto give = [&](const std::string& host, const std::string& dos) {
-        auto previous = table.owner.find(dos);
-        if (previous != table.owner.end()) table.shown.erase(previous->second);
-        table.owner[dos] = host;
-        table.shown[host] = dos;
+    // The slot of dos, or the empty slot where it belongs (the table is never more than
+    // half full, so one is always found).
+    std::size_t Index(const DosKey& dos) const {
+        std::uint32_t hash = 2166136261u;  // FNV-1a
+        for (char c : dos) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash & mask;
+        while (slots_[i].holder != kNone && slots_[i].dos != dos) i = (i + 1) & mask;
+        return i;
+    }
+    std::vector<Slot> slots_;
+};
+
+// The first free alias number of each base and extension: they only grow, since aliases are
+// only added while names are given out.
+class FirstFree {
+public:
+    using Key = std::array<char, 11>;  // BASE.EXT, at most 6 + 1 + 3 characters
+    static Key KeyOf(const std::string& base, const std::string& extension) {
+        Key key{};
+        std::string text = base + "." + extension;
+        std::memcpy(key.data(), text.data(), std::min(text.size(), key.size() - 1));
+        return key;
+    }
+    void Expect(const Key& key) { counters_.emplace_back(key, 1u); }
+    void Seal() {
+        std::sort(counters_.begin(), counters_.end());
+        counters_.erase(std::unique(counters_.begin(), counters_.end()), counters_.end());
+    }
+    unsigned& Of(const Key& key) {
+        return std::lower_bound(counters_.begin(), counters_.end(), std::make_pair(key, 0u))->second;
+    }
+
+private:
+    std::vector<std::pair<Key, unsigned>> counters_;
+};
+
+}  // namespace
+
+std::string_view DirTable::HostAt(std::uint32_t offset) const {
+    return std::string_view(hosts_.c_str() + offset);
+}
+
+std::string_view DirTable::Host(std::size_t entry) const { return HostAt(names_[entry].host); }
+
+std::size_t DirTable::Find(std::string_view host) const {
+    auto it = std::lower_bound(names_.begin(), names_.end(), host,
+                               [&](const Name& name, std::string_view wanted) {
+                                   return HostAt(name.host) < wanted;
+                               });
+    return it != names_.end() && HostAt(it->host) == host ? static_cast<std::size_t>(it - names_.begin())
+                                                          : names_.size();
+}
+
+bool DirTable::DosName(std::size_t entry, std::string& dos) const {
+    const Name& name = names_[entry];
+    if (name.alias == kNoName) return false;
+    std::string_view host = HostAt(name.host);
+    if (name.alias == kPlain) return PlainName(host, dos);
+    std::string base, extension;
+    AliasParts(host, base, extension);
+    dos = AliasName(base, extension, name.alias);
+    return true;
+}
+
+std::string DirTable::Shown(std::string_view host) const {
+    std::string dos;
+    std::size_t entry = Find(host);
+    if (entry == names_.size() || !DosName(entry, dos)) return std::string();
+    return dos;
+}
+
+void DirTable::BeginRead() {
+    present_.assign(names_.size(), false);
+    fresh_.clear();
+}
+
+void DirTable::Add(std::string_view host) {
+    std::size_t entry = Find(host);
+    if (entry < names_.size()) {
+        present_[entry] = true;
+        return;
+    }
+    fresh_.push_back(static_cast<std::uint32_t>(hosts_.size()));
+    hosts_.append(host.data(), host.size());
+    hosts_.push_back('\0');
+}
+
+// Puts the host names added since BeginRead into the sorted entries, as present and not yet
+// named. A name added twice is one entry; its second copy stays unused in the arena.
+void DirTable::MergeFresh() {
+    if (fresh_.empty()) return;
+    auto byHost = [&](std::uint32_t a, std::uint32_t b) { return HostAt(a) < HostAt(b); };
+    std::sort(fresh_.begin(), fresh_.end(), byHost);
+    fresh_.erase(std::unique(fresh_.begin(), fresh_.end(),
+                             [&](std::uint32_t a, std::uint32_t b) { return HostAt(a) == HostAt(b); }),
+                 fresh_.end());
+    std::vector<Name> merged;
+    std::vector<bool> present;
+    merged.reserve(names_.size() + fresh_.size());
+    present.reserve(names_.size() + fresh_.size());
+    std::size_t old = 0;
+    for (std::uint32_t offset : fresh_) {
+        while (old < names_.size() && HostAt(names_[old].host) < HostAt(offset)) {
+            merged.push_back(names_[old]);
+            present.push_back(present_[old]);
+            ++old;
+        }
+        merged.push_back(Name{offset, kNoName});
+        present.push_back(true);
+    }
+    for (; old < names_.size(); ++old) {
+        merged.push_back(names_[old]);
+        present.push_back(present_[old]);
+    }
+    names_ = std::move(merged);
+    present_ = std::move(present);
+    fresh_.clear();
+    fresh_.shrink_to_fit();
+}
+
+void DirTable::Assign() {
+    MergeFresh();
+    // The present entries without a name, in byte order.
+    std::vector<std::uint32_t> unnamed;
+    std::size_t named = 0;
+    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
+        if (names_[entry].alias != kNoName) {
+            ++named;
+        } else if (present_[entry]) {
+            unnamed.push_back(static_cast<std::uint32_t>(entry));
+        }
+    }
+    if (unnamed.empty()) return;
+
+    Claims claims(named + unnamed.size());
+    std::string dos;
+    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
+        if (DosName(entry, dos)) claims.Set(KeyOf(dos), static_cast<std::uint32_t>(entry));
+    }
+    auto give = [&](std::uint32_t entry, const DosKey& key, std::uint32_t alias) {
+        std::uint32_t previous = claims.Holder(key);
+        if (previous != Claims::kNone) names_[previous].alias = kNoName;
+        claims.Set(key, entry);
+        names_[entry].alias = alias;
     };
 
-    struct Plain {
-        std::string host;
-        std::string upper;
-    };
-    std::vector<Plain> plains;
-    std::vector<std::string> aliased;
-    for (const std::string& host : present) {
-        if (table.shown.count(host) != 0) continue;
-        std::string upper;
-        if (PlainName(host, upper)) {
-            plains.push_back({host, upper});
-        } else {
-            aliased.push_back(host);
+    // Plain names: those already in upper case first, then their case variants, each in
+    // byte order.
+    enum : unsigned char { kAliased, kUpper, kVariant };
+    std::vector<unsigned char> kind(unnamed.size(), kAliased);
+    for (std::size_t i = 0; i < unnamed.size(); ++i) {
+        if (PlainName(Host(unnamed[i]), dos)) kind[i] = dos == Host(unnamed[i]) ? kUpper : kVariant;
+    }
+    std::vector<std::uint32_t> aliased;
+    for (unsigned char pass : {kUpper, kVariant}) {
+        for (std::size_t i = 0; i < unnamed.size(); ++i) {
+            if (kind[i] != pass) continue;
+            PlainName(Host(unnamed[i]), dos);
+            DosKey key = KeyOf(dos);
+            std::uint32_t holder = claims.Holder(key);
+            if (holder != Claims::kNone && present_[holder]) {
+                aliased.push_back(unnamed[i]);
+            } else {
+                give(unnamed[i], key, kPlain);
+            }
         }
     }
-    std::sort(plains.begin(), plains.end(), [](const Plain& a, const Plain& b) {
-        bool aUpper = a.host == a.upper;
-        bool bUpper = b.host == b.upper;
-        if (aUpper != bUpper) return aUpper;
-        return a.host < b.host;
-    });
-    for (const Plain& plain : plains) {
-        if (heldByPresent(plain.upper)) {
-            aliased.push_back(plain.host);
-        } else {
-            give(plain.host, plain.upper);
-        }
+    for (std::size_t i = 0; i < unnamed.size(); ++i) {
+        if (kind[i] == kAliased) aliased.push_back(unnamed[i]);
     }
     std::sort(aliased.begin(), aliased.end());
-    // Aliases are only added here, so the first free number of a base only grows.
-    std::map<std::string, unsigned> firstFree;
-    for (const std::string& host : aliased) {
-        std::string base, extension;
-        AliasParts(host, base, extension);
-        unsigned& n = firstFree.emplace(base + "." + extension, 1).first->second;
+
+    // Aliases, in byte order: the first number that no entry of the run has held.
+    FirstFree firstFree;
+    std::vector<FirstFree::Key> keys(aliased.size());
+    std::string base, extension;
+    for (std::size_t i = 0; i < aliased.size(); ++i) {
+        AliasParts(Host(aliased[i]), base, extension);
+        keys[i] = FirstFree::KeyOf(base, extension);
+        firstFree.Expect(keys[i]);
+    }
+    firstFree.Seal();
+    for (std::size_t i = 0; i < aliased.size(); ++i) {
+        // The key is BASE.EXT; the base holds no dot.
+        std::string_view text(keys[i].data());
+        std::size_t dot = text.find('.');
+        base.assign(text.substr(0, dot));
+        extension.assign(text.substr(dot + 1));
+        unsigned& n = firstFree.Of(keys[i]);
         for (;; ++n) {
             std::string alias = AliasName(base, extension, n);
             if (alias.empty()) break;  // a million names on one base: left without a name
-            if (table.owner.count(alias) == 0) {
-                give(host, alias);
+            DosKey key = KeyOf(alias);
+            if (claims.Holder(key) == Claims::kNone) {
+                give(aliased[i], key, n);
                 break;
             }
         }
     }
+}
 
+std::vector<NamedEntry> AssignNames(DirTable& table, const std::vector<std::string>& names) {
+    table.BeginRead();
+    for (const std::string& host : names) table.Add(host);
+    table.Assign();
     std::vector<NamedEntry> out;
-    out.reserve(present.size());
-    for (const std::string& host : present) {
-        auto it = table.shown.find(host);
-        if (it != table.shown.end()) out.push_back({host, it->second});
+    std::string dos;
+    for (std::size_t entry = 0; entry < table.Size(); ++entry) {
+        if (table.Present(entry) && table.DosName(entry, dos)) {
+            out.push_back({std::string(table.Host(entry)), dos});
+        }
     }
     std::sort(out.begin(), out.end(),
               [](const NamedEntry& a, const NamedEntry& b) { return a.dos < b.dos; });

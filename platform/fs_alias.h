@@ -9,17 +9,55 @@
 // run has held. A name seen before keeps the name it was given. An alias stays reserved
 // after its file has gone, so that a stale listing can never name another file; only a host
 // name that is itself that 8.3 name may take it over then.
+//
+// The table is kept small, since it lives for the whole run: each host name once, in one
+// arena, and its 8.3 name as a number (a plain name is its host name's upper case, an alias
+// is BASE~n.EXT with BASE and EXT taken from the host name again). Besides the names seen in
+// the run it knows which of them the last read of the directory found present.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk::fs {
 
-struct DirTable {
-    std::map<std::string, std::string> shown;  // host name -> 8.3 name
-    std::map<std::string, std::string> owner;  // 8.3 name -> host name
+class DirTable {
+public:
+    // Reading the directory: BeginRead, Add for every host name read, then Assign, which
+    // names the new ones. The entries present are then those added since BeginRead.
+    void BeginRead();
+    void Add(std::string_view host);
+    void Assign();
+
+    // Entries are numbered 0 to Size() - 1 in the byte order of their host names.
+    std::size_t Size() const { return names_.size(); }
+    bool Present(std::size_t entry) const { return present_[entry]; }
+    std::string_view Host(std::size_t entry) const;
+    // The entry's 8.3 name; false when it has none (its name went to another host name, or
+    // a million names on one base left it without one).
+    bool DosName(std::size_t entry, std::string& dos) const;
+    // The entry of a host name, or Size() when the table has not seen it.
+    std::size_t Find(std::string_view host) const;
+    // The 8.3 name of a host name, "" when it has none (for tests and diagnostics).
+    std::string Shown(std::string_view host) const;
+
+private:
+    static constexpr std::uint32_t kPlain = 0;           // shows as its upper case
+    static constexpr std::uint32_t kNoName = 0xFFFFFFFF;  // not named (yet, or any more)
+    struct Name {
+        std::uint32_t host;   // offset of the host name in hosts_, which ends with a NUL
+        std::uint32_t alias;  // kPlain, kNoName, or the alias number
+    };
+    std::string_view HostAt(std::uint32_t offset) const;
+    void MergeFresh();
+
+    std::string hosts_;                // every host name seen, each followed by a NUL
+    std::vector<Name> names_;          // sorted by host name
+    std::vector<bool> present_;        // per entry: found by the last read
+    std::vector<std::uint32_t> fresh_;  // offsets of host names added since BeginRead, unknown before
 };
 
 struct NamedEntry {
@@ -27,8 +65,8 @@ struct NamedEntry {
     std::string dos;
 };
 
-// Gives every one of the directory's present host names its 8.3 name; the result is sorted
-// by the 8.3 names.
+// Reads the given names as the directory's present host names and gives each its 8.3 name;
+// the result is sorted by the 8.3 names.
 std::vector<NamedEntry> AssignNames(DirTable& table, const std::vector<std::string>& names);
 
 }  // namespace zk::fs

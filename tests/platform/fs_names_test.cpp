@@ -194,8 +194,8 @@ TEST(FsAlias, AssignmentDependsOnlyOnTheNames) {
 TEST(FsAlias, NamesStayWhileTheDirectoryChanges) {
     DirTable table;
     AssignNames(table, {"longname_b.txt", "Readme.txt"});
-    EXPECT_EQ(table.shown["longname_b.txt"], "LONGNA~1.TXT");
-    EXPECT_EQ(table.shown["Readme.txt"], "README.TXT");
+    EXPECT_EQ(table.Shown("longname_b.txt"), "LONGNA~1.TXT");
+    EXPECT_EQ(table.Shown("Readme.txt"), "README.TXT");
     // A name that sorts first, and an upper-case twin, arrive later: the old names stay.
     std::vector<NamedEntry> now =
         AssignNames(table, {"longname_a.txt", "longname_b.txt", "Readme.txt", "README.TXT"});
@@ -204,22 +204,22 @@ TEST(FsAlias, NamesStayWhileTheDirectoryChanges) {
                               "longname_a.txt=LONGNA~2.TXT", "longname_b.txt=LONGNA~1.TXT"}));
     // A removed file's alias is never given to another file in this run ...
     now = AssignNames(table, {"longname_a.txt", "longname_c.txt", "Readme.txt", "README.TXT"});
-    EXPECT_EQ(table.shown["longname_c.txt"], "LONGNA~3.TXT");
+    EXPECT_EQ(table.Shown("longname_c.txt"), "LONGNA~3.TXT");
     EXPECT_EQ(now.size(), 4u);
     // ... and a file that comes back gets its old name again.
     AssignNames(table, {"longname_b.txt"});
-    EXPECT_EQ(table.shown["longname_b.txt"], "LONGNA~1.TXT");
+    EXPECT_EQ(table.Shown("longname_b.txt"), "LONGNA~1.TXT");
     // A plain name whose holder has gone passes to a case variant.
     now = AssignNames(table, {"readme.TXT"});
     EXPECT_EQ(Shown(now), (std::vector<std::string>{"readme.TXT=README.TXT"}));
     // A host name that is itself the 8.3 name of a vanished alias takes it over.
     now = AssignNames(table, {"LONGNA~3.TXT"});
     EXPECT_EQ(Shown(now), (std::vector<std::string>{"LONGNA~3.TXT=LONGNA~3.TXT"}));
-    EXPECT_EQ(table.shown.count("longname_c.txt"), 0u);
+    EXPECT_EQ(table.Shown("longname_c.txt"), "");
     // A fresh run on the same names numbers from the start.
     DirTable fresh;
     AssignNames(fresh, {"longname_a.txt", "longname_b.txt"});
-    EXPECT_EQ(fresh.shown["longname_a.txt"], "LONGNA~1.TXT");
+    EXPECT_EQ(fresh.Shown("longname_a.txt"), "LONGNA~1.TXT");
 }
 
 TEST(FsAlias, ManyNamesOnOneBase) {
@@ -235,8 +235,8 @@ TEST(FsAlias, ManyNamesOnOneBase) {
     }
     std::sort(dos.begin(), dos.end());
     EXPECT_EQ(std::adjacent_find(dos.begin(), dos.end()), dos.end()) << "names are unique";
-    EXPECT_EQ(table.shown["longname_0.txt"], "LONGNA~1.TXT");
-    EXPECT_EQ(table.shown[names[1999]].size(), 12u);  // LONGN~10 ... LONG~100 ... as needed
+    EXPECT_EQ(table.Shown("longname_0.txt"), "LONGNA~1.TXT");
+    EXPECT_EQ(table.Shown(names[1999]).size(), 12u);  // LONGN~10 ... LONG~100 ... as needed
 }
 
 }  // namespace
