@@ -627,10 +627,11 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<F
     // Entries are looked at relative to the directory, which spares the host a path walk for
     // each; a directory that cannot be opened so is reached by full paths.
     int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fs::DosPattern pattern(where.last);
     std::string dos;
     std::string host;
     for (std::size_t entry = 0; entry < table->Size(); ++entry) {
-        if (!table->Present(entry) || !table->DosName(entry, dos) || !fs::MatchPattern(where.last, dos)) {
+        if (!table->Present(entry) || !table->DosName(entry, dos) || !pattern.Matches(dos)) {
             continue;
         }
         host.assign(table->Host(entry));

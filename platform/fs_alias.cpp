@@ -68,7 +68,10 @@ public:
         std::memcpy(key.data(), text.data(), std::min(text.size(), key.size() - 1));
         return key;
     }
-    void Expect(const Key& key) { counters_.emplace_back(key, 1u); }
+    void Expect(const Key& key) {
+        // Names in byte order often share their base: those are one counter.
+        if (counters_.empty() || counters_.back().first != key) counters_.emplace_back(key, 1u);
+    }
     void Seal() {
         std::sort(counters_.begin(), counters_.end());
         counters_.erase(std::unique(counters_.begin(), counters_.end()), counters_.end());
@@ -136,10 +139,13 @@ void DirTable::Add(std::string_view host) {
 // named. A name added twice is one entry; its second copy stays unused in the arena.
 void DirTable::MergeFresh() {
     if (fresh_.empty()) return;
-    auto byHost = [&](std::uint32_t a, std::uint32_t b) { return HostAt(a) < HostAt(b); };
-    std::sort(fresh_.begin(), fresh_.end(), byHost);
+    // strcmp orders bytes as unsigned, as string_view does.
+    auto compare = [&](std::uint32_t a, std::uint32_t b) {
+        return std::strcmp(hosts_.c_str() + a, hosts_.c_str() + b);
+    };
+    std::sort(fresh_.begin(), fresh_.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
     fresh_.erase(std::unique(fresh_.begin(), fresh_.end(),
-                             [&](std::uint32_t a, std::uint32_t b) { return HostAt(a) == HostAt(b); }),
+                             [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) == 0; }),
                  fresh_.end());
     std::vector<Name> merged;
     std::vector<bool> present;
@@ -147,7 +153,7 @@ void DirTable::MergeFresh() {
     present.reserve(names_.size() + fresh_.size());
     std::size_t old = 0;
     for (std::uint32_t offset : fresh_) {
-        while (old < names_.size() && HostAt(names_[old].host) < HostAt(offset)) {
+        while (old < names_.size() && compare(names_[old].host, offset) < 0) {
             merged.push_back(names_[old]);
             present.push_back(present_[old]);
             ++old;

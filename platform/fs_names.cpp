@@ -81,6 +81,13 @@ std::string FoldCp437(std::string_view text) {
 }
 
 bool HostToCp437(std::string_view host, std::string& out) {
+    // Printable ASCII is its own cp437 text (the usual case, taken without decoding).
+    bool ascii = true;
+    for (char c : host) ascii = ascii && c >= 0x20 && c < 0x7F;
+    if (ascii) {
+        out.assign(host);
+        return true;
+    }
     out.clear();
     bool exact = true;
     std::size_t i = 0;
@@ -185,18 +192,17 @@ namespace {
 
 // One field of an FCB-style name: width characters, blank-padded; '*' turns the rest of a
 // pattern field into '?'.
-std::string Field(std::string_view text, std::size_t width, bool pattern) {
-    std::string out;
+void Field(std::string_view text, std::size_t width, bool pattern, char* out) {
+    std::size_t n = 0;
     for (char c : text) {
-        if (out.size() == width) break;
+        if (n == width) break;
         if (pattern && c == '*') {
-            out.append(width - out.size(), '?');
+            while (n < width) out[n++] = '?';
             break;
         }
-        out += static_cast<char>(UpperCp437(static_cast<unsigned char>(c)));
+        out[n++] = static_cast<char>(UpperCp437(static_cast<unsigned char>(c)));
     }
-    out.append(width - out.size(), ' ');
-    return out;
+    while (n < width) out[n++] = ' ';
 }
 
 void SplitName(std::string_view name, std::string_view& base, std::string_view& extension) {
@@ -209,16 +215,27 @@ void SplitName(std::string_view name, std::string_view& base, std::string_view& 
 
 }  // namespace
 
-bool MatchPattern(std::string_view pattern, std::string_view name) {
-    std::string_view patternBase, patternExtension, nameBase, nameExtension;
-    SplitName(pattern, patternBase, patternExtension);
-    SplitName(name, nameBase, nameExtension);
-    std::string want = Field(patternBase, 8, true) + Field(patternExtension, 3, true);
-    std::string have = Field(nameBase, 8, false) + Field(nameExtension, 3, false);
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (want[i] != '?' && want[i] != have[i]) return false;
+DosPattern::DosPattern(std::string_view pattern) {
+    std::string_view base, extension;
+    SplitName(pattern, base, extension);
+    Field(base, 8, true, want_);
+    Field(extension, 3, true, want_ + 8);
+}
+
+bool DosPattern::Matches(std::string_view name) const {
+    std::string_view base, extension;
+    SplitName(name, base, extension);
+    char have[11];
+    Field(base, 8, false, have);
+    Field(extension, 3, false, have + 8);
+    for (std::size_t i = 0; i < sizeof have; ++i) {
+        if (want_[i] != '?' && want_[i] != have[i]) return false;
     }
     return true;
+}
+
+bool MatchPattern(std::string_view pattern, std::string_view name) {
+    return DosPattern(pattern).Matches(name);
 }
 
 bool IsCreatableName(std::string_view dos) {

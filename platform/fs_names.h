@@ -47,6 +47,15 @@ bool HasWildcards(std::string_view text);
 // with '?', '?' matches any character or the end. A pattern without a dot has an empty
 // extension, so "*" matches only names without extension and "*.*" matches every name.
 bool MatchPattern(std::string_view pattern, std::string_view name);
+// The same match with the pattern taken apart once, for matching many names.
+class DosPattern {
+public:
+    explicit DosPattern(std::string_view pattern);
+    bool Matches(std::string_view name) const;
+
+private:
+    char want_[11];  // base and extension fields, '?' for any character
+};
 
 // True when a name written by a program can be created on the host: not empty, no control
 // characters, none of " * : < > ? | and no separator.
