@@ -185,7 +185,6 @@ std::int16_t MainMenu(std::int16_t position) {
         CursorHide();
         DrawTitleBar();
         DrawMainMenu(1);
-        ScrWriteChars(kSeparator, sizeof kSeparator - 1, 16, 4, 0);
         state.menuIndex = MenuBar(position);
         DrawMainMenu(0);
         ScrShow();

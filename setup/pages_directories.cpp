@@ -22,6 +22,8 @@ const char kBackupFooter[] = " \x18 \x19 PgUp PgDn Esc ";
 const char kEnsureFooter[] = " \x1B \x1A Esc ";
 constexpr std::uint16_t kFieldColumn = 32;
 constexpr std::uint16_t kFieldWidth = 40;
+// The system's error for a drive whose disk it cannot read; reported like a bad drive letter.
+constexpr int kErrNotDosDisk = 26;
 
 enum DefaultKind : std::uint16_t { kDefaultZ, kDefaultBak, kDefaultMac };
 
@@ -187,7 +189,7 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
                   static_cast<std::uint16_t>(row + 2), static_cast<std::uint16_t>(col + 2), 0);
     ScrShow();
     int result;
-    if (check == kErrInvalidDrive || check == 26) {
+    if (check == kErrInvalidDrive || check == kErrNotDosDisk) {
         std::strcpy(message, "Invalid Drive.");
         result = -1;
     } else {

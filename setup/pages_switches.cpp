@@ -573,12 +573,11 @@ KeyCode PageAutoSave() {
 }
 
 KeyCode PageQueryPath() {
-    static const KeyCode exitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp};
     const char* value = SettingsValue(kFixedQpath);
     std::snprintf(EditBuffer, sizeof EditBuffer, "%s", value && *value ? value : ".");
     DrawPage(2, 30, 19, 74, kQueryPathLines, " query path ", kNumberFooter);
     ScrFillAttr(&SetupAttrs.slot[8], 35, 14, 38, 0);
-    EditLine(14, 38, 35, exitKeys, 3, nullptr);
+    EditLine(14, 38, 35, kNumberExitKeys, 3, nullptr);
     // The editor trims a text of blanks to one blank; that names no path either.
     bool empty = EditBuffer[0] == '\0' || std::strcmp(EditBuffer, " ") == 0;
     if (LastKey != kKeyEsc) SettingsSetValue(kFixedQpath, empty ? "." : EditBuffer);
