@@ -19,11 +19,6 @@ constexpr std::uint16_t kPromptOffset = 45;
 constexpr std::uint16_t kPromptEmphasis = 14;
 constexpr std::uint16_t kMessageOffset = 46;
 
-template <typename Number>
-std::uint16_t U16(Number value) {
-    return static_cast<std::uint16_t>(value);
-}
-
 // Prepares the delete path and attributes; false when there is nothing to delete.
 bool Prepare(std::int32_t current) {
     ZkdState& s = Zkd();

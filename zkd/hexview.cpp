@@ -9,12 +9,11 @@
 #include "toolkit/screen.h"
 #include "toolkit/sorting.h"
 #include "zkd/viewers.h"
+#include "zkd/zkd.h"
 
 namespace zk {
 
 namespace {
-
-std::uint16_t U16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
 
 constexpr std::uint16_t kFirstDataRow = 6;
 constexpr std::uint16_t kDataRows = 16;

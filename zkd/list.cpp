@@ -53,11 +53,6 @@ enum : KeyCode {
 // End moves the top index past any list; the redraw's clamp turns it into the last page.
 constexpr std::int32_t kBeyondAnyList = kListCapacity;
 
-template <typename Number>
-std::uint16_t U16(Number value) {
-    return static_cast<std::uint16_t>(value);
-}
-
 ZkdState& S() { return Zkd(); }
 
 // Rows of the list window.
@@ -496,12 +491,11 @@ int ListView() {
     s.window.attr = s.colours.list;
     s.listColumn = U16(s.window.left + 1);
     if (s.block == nullptr && !ZkdInit(false)) return 1;
+    if (s.initialOrder != kOrderNone) s.order = s.initialOrder;
     ListRead();
     s.rememberedIndex = 0;
     ListPlaceBar();
     s.previousBarRow = s.barRow;
-    if (s.initialOrder != kOrderNone) s.order = s.initialOrder;
-    ListSort();
     ListRedraw();
 
     const std::uint8_t blankCell[2] = {' ', s.colours.list};

@@ -9,12 +9,11 @@
 #include "toolkit/screen.h"
 #include "zkd/segment.h"
 #include "zkd/viewers.h"
+#include "zkd/zkd.h"
 
 namespace zk {
 
 namespace {
-
-std::uint16_t U16(std::int32_t value) { return static_cast<std::uint16_t>(value); }
 
 // Where the scan stands between two bytes.
 enum class Scan { LineStart, InLine, AfterCr, AfterLf, InZeros };

@@ -33,6 +33,12 @@ enum : std::uint16_t { kOrderNone = 0, kOrderName = 1, kOrderExtension = 2, kOrd
 // Longest search path, directory and pattern (characters, without the NUL).
 constexpr std::size_t kMaxSearchPath = 79;
 
+// A screen row, column or count, which the caller knows to fit in 16 bits.
+template <typename Number>
+constexpr std::uint16_t U16(Number value) {
+    return static_cast<std::uint16_t>(value);
+}
+
 // The colour table, one attribute per role.
 struct ZkdColours {
     std::uint8_t list;    // window frame, title base, list text
