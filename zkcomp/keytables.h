@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zk {
+#include "toolkit/keys.h"
 
-using KeyCode = std::uint16_t;  // scan code in the high byte, character in the low byte
+namespace zk {
 
 struct MacroKeyName {
     std::string_view name;  // NUL-terminated: the table holds literals
