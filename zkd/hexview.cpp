@@ -186,10 +186,7 @@ int HexView(const char* path, std::uint32_t size) {
                 kAccessReadOnly | kShareDenyWrite, 0) != kNoError) {
         return 1;
     }
-    struct Closer {
-        HFile handle;
-        ~Closer() { DosClose(handle); }
-    } closer{view.handle};
+    FileCloser closer{view.handle};
     view.buffers.lastBlock = HexLastBlock(size);
 
     VideoMode mode;

@@ -280,10 +280,7 @@ Result AsciiView(const char* path, char* message, std::uint16_t capacity) {
         Fail("Open Failed", message, capacity);
         return 1;
     }
-    struct Closer {
-        HFile handle;
-        ~Closer() { DosClose(handle); }
-    } closer{view.handle};
+    FileCloser closer{view.handle};
 
     Segment index(kIndexBlockSize);
     {

@@ -5,9 +5,16 @@
 
 #include <cstdint>
 
+#include "platform/files.h"
 #include "platform/types.h"
 
 namespace zk {
+
+// Closes an open file when it goes out of scope.
+struct FileCloser {
+    HFile handle;
+    ~FileCloser() { DosClose(handle); }
+};
 
 // Reads up to count bytes from position into buffer; *got is the number read. Non-zero on a
 // read error.
