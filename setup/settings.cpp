@@ -131,14 +131,14 @@ bool CreationDialogue(std::string& loadPath) {
     if (LastKey != kKeyEnter) return false;
 
     const std::string typed = EditBuffer;
-    const std::string source = typed + "\\" + kSettingsName;
+    const std::string source = JoinPath(typed.c_str(), kSettingsName);
     const std::string target = JoinPath(state.zDirectory, kSettingsName);
     if (CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr) != 0) {
         // The Z directory had no Z.ENV before: a half-made copy must not be loaded next time.
         DosDelete(target.c_str(), 0);
         return false;
     }
-    const std::string helpSource = typed + "\\ZK.HLP";
+    const std::string helpSource = JoinPath(typed.c_str(), "ZK.HLP");
     const std::string helpTarget = JoinPath(state.zDirectory, "ZK.HLP");
     if (helpSource.size() >= sizeof state.copySource ||
         helpTarget.size() >= sizeof state.copyTarget) {
