@@ -109,13 +109,7 @@ FilesState& State() {
 
 void EnsureInit() {
     if (State().initialised) return;
-    std::string programDir;
-    const char* program = PlatProgramHostPath();
-    if (program != nullptr && program[0] == '/') {
-        programDir = program;
-        programDir.erase(programDir.rfind('/'));
-        if (programDir.empty()) programDir = "/";
-    }
+    std::string programDir = PlatProgramDirectory();
     PlatFilesInit(nullptr, programDir.empty() ? nullptr : programDir.c_str());
 }
 
@@ -399,11 +393,11 @@ Result Resolve(const char* name, Want want, Resolved& out) {
 // ---- entries ----------------------------------------------------------------------------
 
 // The status of an entry, following links; a dangling link is an empty file with the link's
-// own times.
-bool StatEntry(const std::string& path, struct stat& status, bool& dangling) {
+// own times. name is relative to the directory open as directoryFd, or to AT_FDCWD.
+bool StatEntryAt(int directoryFd, const char* name, struct stat& status, bool& dangling) {
     dangling = false;
-    if (stat(path.c_str(), &status) == 0) return true;
-    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (fstatat(directoryFd, name, &status, 0) == 0) return true;
+    if (fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
         dangling = true;
         status.st_size = 0;
         status.st_blocks = 0;
@@ -412,20 +406,16 @@ bool StatEntry(const std::string& path, struct stat& status, bool& dangling) {
     return false;
 }
 
+bool StatEntry(const std::string& path, struct stat& status, bool& dangling) {
+    return StatEntryAt(AT_FDCWD, path.c_str(), status, dangling);
+}
+
 // The same for an entry of a directory, relative to the directory's descriptor when it has
 // one (directoryFd >= 0), else by its full path.
 bool StatEntry(int directoryFd, const std::string& directory, const std::string& name,
                struct stat& status, bool& dangling) {
     if (directoryFd < 0) return StatEntry(JoinHost(directory, name), status, dangling);
-    dangling = false;
-    if (fstatat(directoryFd, name.c_str(), &status, 0) == 0) return true;
-    if (fstatat(directoryFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
-        dangling = true;
-        status.st_size = 0;
-        status.st_blocks = 0;
-        return true;
-    }
-    return false;
+    return StatEntryAt(directoryFd, name.c_str(), status, dangling);
 }
 
 bool IsReadOnly(const struct stat& status, bool dangling) {

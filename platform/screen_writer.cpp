@@ -163,8 +163,6 @@ void ScreenWriter::AppendLook(const Look& look, std::string& out) {
     lookKnown_ = true;
 }
 
-void ScreenWriter::SetAttr(std::uint8_t attr, std::string& out) { AppendLook(looks_[attr], out); }
-
 void ScreenWriter::MoveTo(std::uint16_t row, std::uint16_t col, std::string& out) {
     if (cursorKnown_ && cursorRow_ == row && cursorCol_ == col) return;
     std::string best;

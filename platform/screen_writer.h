@@ -54,8 +54,6 @@ public:
                std::string& out);
     // Appends a move of the terminal cursor to (row, col), if it is not there already.
     void MoveCursor(std::uint16_t row, std::uint16_t col, std::string& out);
-    // Appends the colour change to the look of attr, if the terminal has another one.
-    void SetAttr(std::uint8_t attr, std::string& out);
 
     // What the shadow holds for a cell: false when the terminal's content there is unknown.
     bool Shown(std::size_t cell, std::uint8_t& chr, std::uint8_t& attr) const;
