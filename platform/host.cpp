@@ -58,14 +58,7 @@ private:
 
 int PlatMain(int argc, char** argv, ProgramEntry entry) {
     PlatSetProgram(argc > 0 ? argv[0] : nullptr);
-    std::string programDir;
-    if (const char* path = PlatProgramHostPath(); path != nullptr && *path != '\0') {
-        programDir = path;
-        std::size_t slash = programDir.find_last_of('/');
-        programDir = slash == std::string::npos ? std::string()
-                     : slash == 0             ? std::string("/")
-                                              : programDir.substr(0, slash);
-    }
+    std::string programDir = PlatProgramDirectory();
     std::string why;
     if (PlatFilesInit(nullptr, programDir.empty() ? nullptr : programDir.c_str(), &why) != 0) {
         std::fprintf(stderr, "%s\n", why.empty() ? "the drive map cannot be set up" : why.c_str());

@@ -161,4 +161,11 @@ const char* PlatProgramName() { return State().name.c_str(); }
 
 const char* PlatProgramHostPath() { return State().hostPath.c_str(); }
 
+std::string PlatProgramDirectory() {
+    const std::string& path = State().hostPath;
+    if (path.empty() || path[0] != '/') return std::string();
+    std::size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 }  // namespace zk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/types.h"
 
@@ -37,5 +38,8 @@ Result DosFreeSeg(void* block);
 void PlatSetProgram(const char* argv0);
 const char* PlatProgramName();
 const char* PlatProgramHostPath();
+// The host directory that holds the program ("/" for one in the root); empty when the
+// program's host path is unknown.
+std::string PlatProgramDirectory();
 
 }  // namespace zk
