@@ -11,12 +11,8 @@ KeyCode LastKey = 0;
 
 namespace {
 
-// The program's key record and the last code KeyRead delivered.
-struct KeyboardState {
-    KeyRecord record;
-    KeyCode lastRead = 0;
-};
-KeyboardState keyboard;
+// The program's key record.
+KeyRecord keyRecord;
 
 KeyCode MakeCode(const KeyRecord& record) {
     return static_cast<KeyCode>(record.scan << 8 | record.chr);
@@ -25,19 +21,16 @@ KeyCode MakeCode(const KeyRecord& record) {
 }  // namespace
 
 KeyCode KeyRead(std::uint16_t noWait) {
-    KeyRecord& record = keyboard.record;
-    KbdCharIn(&record, noWait ? kIoNoWait : kIoWait, 0);
-    if ((record.status & kKeyComplete) == 0) return 0;
-    std::uint8_t chr = record.chr;
-    std::uint8_t scan = record.scan;
+    KbdCharIn(&keyRecord, noWait ? kIoNoWait : kIoWait, 0);
+    if ((keyRecord.status & kKeyComplete) == 0) return 0;
+    std::uint8_t chr = keyRecord.chr;
+    std::uint8_t scan = keyRecord.scan;
     // A gray cursor-pad key reads like its keypad twin. A character 0xE0 typed with Alt and
     // the keypad has scan 0 and stays a character, so that it is not lost as "no key".
     if (chr == 0xE0 && scan != 0) chr = 0;
     // Keypad Enter and keypad slash.
     if (scan == 0xE0) scan = 0x1C;
-    KeyCode code = static_cast<KeyCode>(scan << 8 | chr);
-    keyboard.lastRead = code;
-    return code;
+    return static_cast<KeyCode>(scan << 8 | chr);
 }
 
 KeyCode KeyGet(std::uint16_t noWait) {
@@ -96,7 +89,7 @@ Result InstallBeep() {
 }
 
 void KeyboardReset() {
-    keyboard = KeyboardState{};
+    keyRecord = KeyRecord{};
     LastKey = 0;
 }
 

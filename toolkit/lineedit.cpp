@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "toolkit/screen.h"
+#include "toolkit/sorting.h"
 
 namespace zk {
 
@@ -66,10 +67,8 @@ void TrimTrailingBlanks(char* buffer, std::uint16_t len) {
 }  // namespace
 
 const KeyCode* FindKey(const KeyCode* keys, KeyCode key, std::uint16_t count) {
-    for (std::uint16_t i = 0; i < count; ++i) {
-        if (keys[i] == key) return keys + i;
-    }
-    return nullptr;
+    int index = KeyIndex(keys, key, count);
+    return index < 0 ? nullptr : keys + index;
 }
 
 std::uint16_t EditLine(std::uint16_t row, std::uint16_t col, std::uint16_t width,
