@@ -242,28 +242,25 @@ Result LookUp(const std::string& directory, const std::string& component, std::s
     };
     // The host name as written, when its own 8.3 name is the one written: no other entry
     // can hold that 8.3 name, so this is the answer without going through the directory.
+    // Otherwise the host name as written is kept for after the 8.3 names; written and as
+    // UTF-8 may be two host names, and the one first in 8.3 order is taken.
     std::string name;
+    std::size_t exact = table->Size();
+    std::string exactName;
     for (const std::string& candidate : {component, asHost}) {
         std::size_t entry = table->Find(candidate);
-        if (entry < table->Size() && table->Present(entry) && table->DosName(entry, name) &&
-            name == folded) {
-            return found(entry, name);
+        if (entry == table->Size() || !table->Present(entry) || !table->DosName(entry, name)) {
+            continue;
+        }
+        if (name == folded) return found(entry, name);
+        if (exact == table->Size() || name < exactName) {
+            exact = entry;
+            exactName = name;
         }
     }
     for (std::size_t entry = 0; entry < table->Size(); ++entry) {
         if (table->Present(entry) && table->DosName(entry, name) && name == folded) {
             return found(entry, name);
-        }
-    }
-    // Written and as UTF-8 may be two host names: the one first in 8.3 order is taken.
-    std::size_t exact = table->Size();
-    std::string exactName;
-    for (const std::string& candidate : {component, asHost}) {
-        std::size_t entry = table->Find(candidate);
-        if (entry < table->Size() && table->Present(entry) && table->DosName(entry, name) &&
-            (exact == table->Size() || name < exactName)) {
-            exact = entry;
-            exactName = name;
         }
     }
     if (exact < table->Size()) return found(exact, exactName);
