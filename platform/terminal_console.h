@@ -80,7 +80,6 @@ private:
     void WriteAll(const std::string& bytes);
     void Repaint(std::string& body);
     void Frame(std::string& body);
-    void HandleDisturbance();
     void ReadInput();
     void ResumeIfNeeded();
     std::string CursorShapeSequence() const;
