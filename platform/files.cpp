@@ -28,6 +28,7 @@
 #include "platform/fs_cache.h"
 #include "platform/fs_names.h"
 #include "platform/process.h"
+#include "platform/split.h"
 
 namespace zk {
 
@@ -304,12 +305,8 @@ struct Resolved {
 
 std::vector<std::string> SplitCurrent(const std::string& current) {
     std::vector<std::string> components;
-    std::size_t i = 0;
-    while (i < current.size()) {
-        std::size_t end = current.find('\\', i);
-        if (end == std::string::npos) end = current.size();
-        if (end > i) components.push_back(current.substr(i, end - i));
-        i = end + 1;
+    for (std::string& component : SplitList(current, '\\')) {
+        if (!component.empty()) components.push_back(std::move(component));
     }
     return components;
 }
@@ -694,13 +691,7 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
 
     Result result = kNoError;
     if (drives == nullptr) drives = std::getenv("ZK_DRIVES");
-    std::string list = drives != nullptr ? drives : "";
-    std::size_t i = 0;
-    while (i <= list.size()) {
-        std::size_t end = list.find(':', i);
-        if (end == std::string::npos) end = list.size();
-        std::string entry = list.substr(i, end - i);
-        i = end + 1;
+    for (const std::string& entry : SplitList(drives != nullptr ? drives : "", ':')) {
         if (entry.empty()) continue;
         int letter = std::toupper(static_cast<unsigned char>(entry[0])) - 'A';
         if (entry.size() < 3 || entry[1] != '=' || letter < 0 || letter >= kDriveCount) {
@@ -1229,12 +1220,8 @@ Result DosSearchPath(std::uint16_t control, const char* pathRef, const char* nam
     }
     std::vector<std::string> directories;
     if ((control & 1) != 0) directories.emplace_back();
-    std::size_t i = 0;
-    while (i <= list.size()) {
-        std::size_t end = list.find(';', i);
-        if (end == std::string::npos) end = list.size();
-        if (end > i) directories.push_back(list.substr(i, end - i));
-        i = end + 1;
+    for (std::string& directory : SplitList(list, ';')) {
+        if (!directory.empty()) directories.push_back(std::move(directory));
     }
     for (const std::string& directory : directories) {
         std::string candidate = directory;

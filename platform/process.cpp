@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/console.h"
+#include "platform/split.h"
 
 namespace zk {
 
@@ -143,15 +144,10 @@ void PlatSetProgram(const char* argv0) {
     } else {
         // Started through PATH: the first executable of that name along it.
         const char* path = std::getenv("PATH");
-        std::string list = path != nullptr ? path : "";
-        std::size_t i = 0;
-        while (i <= list.size() && state.hostPath.empty()) {
-            std::size_t end = list.find(':', i);
-            if (end == std::string::npos) end = list.size();
-            std::string directory = end > i ? list.substr(i, end - i) : ".";
-            i = end + 1;
-            std::string candidate = directory + "/" + state.name;
+        for (const std::string& directory : SplitList(path != nullptr ? path : "", ':')) {
+            std::string candidate = (directory.empty() ? "." : directory) + "/" + state.name;
             if (Executable(candidate)) state.hostPath = RealPath(candidate);
+            if (!state.hostPath.empty()) break;
         }
     }
     if (state.hostPath.empty()) state.hostPath = RealPath("/proc/self/exe");

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/split.h"
+
 namespace zk {
 
 namespace {
@@ -279,18 +281,12 @@ int TerminfoColours(const std::string& term) {
     const char* system[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
                             "/usr/lib/terminfo"};
     if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
-        std::string all = list;
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t colon = all.find(':', start);
-            std::string dir = all.substr(start, colon == std::string::npos ? colon : colon - start);
+        for (std::string& dir : SplitList(list, ':')) {
             if (dir.empty()) {
                 dirs.insert(dirs.end(), std::begin(system), std::end(system));
             } else {
-                dirs.push_back(dir);
+                dirs.push_back(std::move(dir));
             }
-            if (colon == std::string::npos) break;
-            start = colon + 1;
         }
     }
     dirs.insert(dirs.end(), std::begin(system), std::end(system));

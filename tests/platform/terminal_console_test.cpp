@@ -552,5 +552,23 @@ TEST(TerminalSettingsTest, TerminfoColours) {
     EXPECT_TRUE(TerminalSettings::FromEnvironment().colour);
 }
 
+TEST(TerminalSettingsTest, TerminfoDirsAreSearchedInTheirOrder) {
+    test::TempDir home;
+    test::TempDir first;
+    test::TempDir second;
+    first.Write("t/test-both", TerminfoEntry(8, false));
+    second.Write("t/test-both", TerminfoEntry(256, false));
+    second.Write("t/test-later", TerminfoEntry(88, false));
+    ScopedEnv env;
+    env.Set("TERMINFO", nullptr);
+    env.Set("HOME", home.Path().c_str());
+    // An empty piece stands for the system directories, which know neither test terminal.
+    std::string dirs = "/nonexistent:" + first.Path() + "::" + second.Path();
+    env.Set("TERMINFO_DIRS", dirs.c_str());
+    EXPECT_EQ(TerminfoColours("test-both"), 8) << "the first directory that has it";
+    EXPECT_EQ(TerminfoColours("test-later"), 88) << "past the empty piece";
+    EXPECT_EQ(TerminfoColours("test-nowhere"), -1);
+}
+
 }  // namespace
 }  // namespace zk
