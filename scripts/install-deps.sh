@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages. Skips the work when
-# everything is already there; runs apt-get only as root (or through sudo when it exists).
+# everything is already there; runs apt-get as root, through sudo for any other user.
 set -euo pipefail
 
 packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev tmux ncurses-bin ncurses-term
