@@ -36,19 +36,6 @@ void PaintCells(std::uint8_t attr, std::uint16_t count, std::uint16_t row, std::
     ScrFillAttr(&attr, count, row, col, 0);
 }
 
-void DrawFrame(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right) {
-    std::uint16_t across = static_cast<std::uint16_t>(right - left);
-    PutChar(kFrameTopLeft, 1, top, left);
-    PutChar(kFrameHorizontal, across, top, static_cast<std::uint16_t>(left + 1));
-    PutChar(kFrameTopRight, 1, top, right);
-    for (std::uint16_t row = static_cast<std::uint16_t>(top + 1); row < bottom; ++row) {
-        PutChar(kFrameVertical, 1, row, left);
-        PutChar(kFrameVertical, 1, row, right);
-    }
-    PutChar(kFrameBottomLeft, 1, bottom, left);
-    PutChar(kFrameHorizontal, across, bottom, static_cast<std::uint16_t>(left + 1));
-    PutChar(kFrameBottomRight, 1, bottom, right);
-}
 
 // Yellow on the window's background in colour, unless the window is yellow already; bright
 // white otherwise (always in monochrome).
@@ -82,6 +69,20 @@ void ShowBar(const ChoiceLine& line, std::uint16_t current, std::uint8_t barAttr
 }
 
 }  // namespace
+
+void DrawFrame(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right) {
+    std::uint16_t across = static_cast<std::uint16_t>(right - left);
+    PutChar(kFrameTopLeft, 1, top, left);
+    PutChar(kFrameHorizontal, across, top, static_cast<std::uint16_t>(left + 1));
+    PutChar(kFrameTopRight, 1, top, right);
+    for (std::uint16_t row = static_cast<std::uint16_t>(top + 1); row < bottom; ++row) {
+        PutChar(kFrameVertical, 1, row, left);
+        PutChar(kFrameVertical, 1, row, right);
+    }
+    PutChar(kFrameBottomLeft, 1, bottom, left);
+    PutChar(kFrameHorizontal, across, bottom, static_cast<std::uint16_t>(left + 1));
+    PutChar(kFrameBottomRight, 1, bottom, right);
+}
 
 InstallChoiceAttrs InstallChoice = kInstallChoiceColour;
 

@@ -17,6 +17,9 @@ constexpr char kFrameVertical = '\xB3';
 constexpr char kFrameBottomLeft = '\xC0';
 constexpr char kFrameBottomRight = '\xD9';
 
+// Draws the single-line frame of the rectangle, characters only (the colours stay).
+void DrawFrame(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right);
+
 // setup: when set before ChooseTwo, Up and Down leave the choice; cleared on every return.
 extern std::uint16_t LeaveOnUpDown;
 

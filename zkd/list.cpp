@@ -327,20 +327,10 @@ void ListDrawWindow(const ListWindow& window) {
     const std::uint16_t left = window.left;
     const std::uint16_t bottom = U16(window.top + window.height - 1);
     const std::uint16_t right = U16(window.left + window.width - 1);
-    const std::uint16_t inner = U16(window.width - 2);
     const std::uint8_t cell[2] = {' ', window.attr};
     ScrScrollUp(top, left, bottom, right, 0xFFFF, cell, 0);
 
-    ScrFillChar(&kFrameTopLeft, 1, top, left, 0);
-    ScrFillChar(&kFrameHorizontal, inner, top, U16(left + 1), 0);
-    ScrFillChar(&kFrameTopRight, 1, top, right, 0);
-    for (std::uint16_t row = U16(top + 1); row < bottom; ++row) {
-        ScrFillChar(&kFrameVertical, 1, row, left, 0);
-        ScrFillChar(&kFrameVertical, 1, row, right, 0);
-    }
-    ScrFillChar(&kFrameBottomLeft, 1, bottom, left, 0);
-    ScrFillChar(&kFrameHorizontal, inner, bottom, U16(left + 1), 0);
-    ScrFillChar(&kFrameBottomRight, 1, bottom, right, 0);
+    DrawFrame(top, left, bottom, right);
 
     if (window.title != nullptr) {
         std::uint16_t length = U16(std::strlen(window.title));
