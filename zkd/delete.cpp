@@ -7,7 +7,7 @@
 #include "platform/process.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "zkd/list.h"
+#include "zkd/listview.h"
 
 namespace zk {
 

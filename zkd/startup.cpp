@@ -9,7 +9,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/paths.h"
 #include "toolkit/screen.h"
-#include "zkd/list.h"
+#include "zkd/listview.h"
 #include "zkd/zkd.h"
 
 namespace zk {

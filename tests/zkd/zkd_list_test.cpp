@@ -5,7 +5,7 @@
 
 #include "tests/zkd/zkd_fixture.h"
 #include "toolkit/keys.h"
-#include "zkd/list.h"
+#include "zkd/listview.h"
 
 namespace zk::test {
 namespace {
