@@ -8,6 +8,7 @@
 #include "toolkit/paths.h"
 #include "toolkit/screen.h"
 #include "toolkit/sorting.h"
+#include "toolkit/windows.h"
 #include "zkd/viewers.h"
 #include "zkd/zkd.h"
 
@@ -30,16 +31,26 @@ enum : std::uint8_t {
 };
 constexpr std::uint16_t kCodeCtrlC = 0x2E03;
 
-// A frame row: a blank, the left corner, 8, 50 and 16 lines with the joints, the right
-// corner, a blank.
-void FrameRow(char* row, char left, char joint, char right) {
-    std::memset(row, '\xC4', 80);
-    row[0] = ' ';
-    row[1] = left;
-    row[10] = joint;
-    row[61] = joint;
-    row[78] = right;
-    row[79] = ' ';
+// The table's frame: the outer box from DrawFrame, the rule under the column titles, and the
+// joints of the two inner columns (their lines are part of every row's text).
+constexpr std::uint16_t kFrameTop = 3;
+constexpr std::uint16_t kRuleRow = 5;
+constexpr std::uint16_t kFrameLeft = 1;
+constexpr std::uint16_t kFrameRight = 78;
+constexpr std::uint16_t kInnerColumns[] = {10, 61};
+
+void DrawTableFrame(std::uint16_t bottom) {
+    DrawFrame(kFrameTop, kFrameLeft, bottom, kFrameRight);
+    char rule[kFrameRight - kFrameLeft + 1];
+    std::memset(rule, kFrameHorizontal, sizeof rule);
+    rule[0] = '\xC3';
+    rule[sizeof rule - 1] = '\xB4';
+    for (std::uint16_t column : kInnerColumns) rule[column - kFrameLeft] = '\xC5';
+    ScrWriteChars(rule, U16(sizeof rule), kRuleRow, kFrameLeft, 0);
+    for (std::uint16_t column : kInnerColumns) {
+        ScrWriteChars("\xC2", 1, kFrameTop, column, 0);
+        ScrWriteChars("\xC1", 1, bottom, column, 0);
+    }
 }
 
 void TitleLine(const char* path, char* title) {
@@ -164,16 +175,16 @@ void HexLoadBlock(HexBuffers& buffers, std::uint32_t number, ByteReader read, vo
 
 void HexFormatRow(const std::uint8_t* bytes, std::uint32_t offset, char* row) {
     std::memset(row, ' ', 80);
-    row[1] = '\xB3';
+    row[kFrameLeft] = kFrameVertical;
     FormatHex(offset, 6, row + 3);
-    row[10] = '\xB3';
+    row[kInnerColumns[0]] = kFrameVertical;
     for (int i = 0; i < 16; ++i) {
         int column = i < 8 ? 12 + 3 * i : 37 + 3 * (i - 8);
         FormatHex(bytes[i], 2, row + column);
         row[62 + i] = static_cast<char>(bytes[i]);
     }
-    row[61] = '\xB3';
-    row[78] = '\xB3';
+    row[kInnerColumns[1]] = kFrameVertical;
+    row[kFrameRight] = kFrameVertical;
 }
 
 int HexView(const char* path, std::uint32_t size) {
@@ -199,22 +210,17 @@ int HexView(const char* path, std::uint32_t size) {
     const std::uint8_t cell[2] = {' ', screenAttr};
     ScrScrollUp(0, 0, U16(mode.rows - 1u), 79, 0xFFFF, cell, 0);
     ScrWriteChars(title, 80, 0, 0, 0);
+    DrawTableFrame(U16(kFirstDataRow + kDataRows));
     char row[80];
-    FrameRow(row, '\xDA', '\xC2', '\xBF');
-    ScrWriteChars(row, 80, 3, 0, 0);
     std::memset(row, ' ', 80);
-    row[1] = '\xB3';
+    row[kFrameLeft] = kFrameVertical;
     std::memcpy(row + 3, "Offset", 6);
-    row[10] = '\xB3';
+    row[kInnerColumns[0]] = kFrameVertical;
     std::memcpy(row + 11, kHeaderDigits, 50);
-    row[61] = '\xB3';
+    row[kInnerColumns[1]] = kFrameVertical;
     std::memcpy(row + 62, kHeaderAscii, 16);
-    row[78] = '\xB3';
+    row[kFrameRight] = kFrameVertical;
     ScrWriteChars(row, 80, 4, 0, 0);
-    FrameRow(row, '\xC3', '\xC5', '\xB4');
-    ScrWriteChars(row, 80, 5, 0, 0);
-    FrameRow(row, '\xC0', '\xC1', '\xD9');
-    ScrWriteChars(row, 80, U16(kFirstDataRow + kDataRows), 0, 0);
     for (std::uint16_t i = 0; i < kDataRows; ++i) {
         ScrFillAttr(&dataAttr, 48, U16(kFirstDataRow + i), 12, 0);
         ScrFillAttr(&dataAttr, 16, U16(kFirstDataRow + i), 62, 0);
