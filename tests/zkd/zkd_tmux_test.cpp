@@ -79,8 +79,20 @@ protected:
         ASSERT_TRUE(WaitFor("Del to confirm"));
         Keys("DC");
     }
-    // After a delete the program discards keys until none has come for 100 ms.
-    static void Settle() { std::this_thread::sleep_for(milliseconds(400)); }
+    // After a delete the program discards keys until none has come for 100 ms. The help
+    // window shows once a key is taken again: F1 is sent until it appears (the ones that
+    // were discarded did nothing, and a late one is ignored by the help window), then Esc
+    // closes it.
+    void Settle() {
+        bool shown = false;
+        for (int attempt = 0; attempt < 50 && !shown; ++attempt) {
+            Keys("F1");
+            shown = session_->WaitFor("move the lightbar", milliseconds(200));
+        }
+        ASSERT_TRUE(shown) << session_->ScreenText();
+        Keys("Escape");
+        ASSERT_TRUE(WaitGone("move the lightbar")) << session_->ScreenText();
+    }
     bool Exists(const std::string& name) {
         struct stat status {};
         return lstat((drive_ / ("work/" + name)).c_str(), &status) == 0;
