@@ -1,0 +1,393 @@
+// Path resolution for the file services: the state they share, the listing of a host
+// directory, the lookup of one component through 8.3 names and aliases, the walk of a whole
+// DOS path, and the status of the entry found.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/fs_cache.h"
+#include "platform/fs_names.h"
+#include "platform/fs_state.h"
+#include "platform/process.h"
+#include "platform/split.h"
+
+namespace zk {
+
+namespace fs {
+
+FilesState& State() {
+    static FilesState state;
+    return state;
+}
+
+void EnsureInit() {
+    if (State().initialised) return;
+    std::string programDir = PlatProgramDirectory();
+    PlatFilesInit(nullptr, programDir.empty() ? nullptr : programDir.c_str());
+}
+
+Result FromErrno(int error, Result notFound) {
+    switch (error) {
+        case ENOENT: return notFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return kErrPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case EEXIST:
+        case EBUSY:
+        case ETXTBSY:
+        case EINVAL: return kErrAccessDenied;
+        case EMFILE:
+        case ENFILE: return kErrTooManyOpenFiles;
+        case ENOTEMPTY: return kErrDirectoryNotEmpty;
+        case EWOULDBLOCK: return kErrSharingViolation;
+        case EXDEV: return kErrNotSameDevice;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EIO: return kErrWriteFault;
+        case ENOMEM: return kErrNotEnoughMemory;
+        case EBADF: return kErrInvalidHandle;
+        default: return kErrGeneralFailure;
+    }
+}
+
+std::string JoinHost(const std::string& directory, const std::string& name) {
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+std::uint32_t Clamp32(long long value) {
+    if (value < 0) return 0;
+    return value > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
+}
+
+// ---- directories and names --------------------------------------------------------------
+
+namespace {
+
+long long Nanoseconds(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+}  // namespace
+
+// The names of a host directory, with those present now marked. A listing read before is
+// used again when the directory's device, inode and times are as they were then and it had
+// settled before that read; otherwise the directory is read and named anew.
+Result ReadDirectory(const std::string& directory, const fs::DirTable*& table) {
+    FilesState& state = State();
+    struct stat status {};
+    if (stat(directory.c_str(), &status) == 0) {
+        auto known = state.tables.find(DirKey{status.st_dev, status.st_ino});
+        if (known != state.tables.end() && known->second.reusable &&
+            known->second.stamp.Matches(status)) {
+            table = &known->second.table;
+            return kNoError;
+        }
+    }
+    // The time is taken before the directory is opened: a change after it gets a later time
+    // stamp than one that had settled before it.
+    timespec start {};
+    clock_gettime(CLOCK_REALTIME, &start);
+    DIR* handle = opendir(directory.c_str());
+    if (handle == nullptr) return FromErrno(errno, kErrPathNotFound);
+    if (fstat(dirfd(handle), &status) != 0) {
+        int error = errno;
+        closedir(handle);
+        return FromErrno(error, kErrPathNotFound);
+    }
+    ++state.directoryReads;
+    Directory& known = state.tables[DirKey{status.st_dev, status.st_ino}];
+    known.table.BeginRead();
+    errno = 0;
+    while (const dirent* entry = readdir(handle)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            known.table.Add(entry->d_name);
+        }
+        errno = 0;
+    }
+    bool complete = errno == 0;
+    closedir(handle);
+    known.table.Assign();
+    long long settled = Nanoseconds(start) - state.settleMs * 1000000LL;
+    known.stamp = DirStamp{status.st_mtim, status.st_ctim};
+    known.reusable = complete && Nanoseconds(status.st_mtim) <= settled &&
+                     Nanoseconds(status.st_ctim) <= settled;
+    table = &known.table;
+    return kNoError;
+}
+
+namespace {
+
+// Finds one component in a host directory: its 8.3 name (plain or alias), then the host name
+// exactly as written, then the one host name that equals it but for case. Returns 0, 2, or
+// the error of a directory that cannot be read.
+Result LookUp(const std::string& directory, const std::string& component, std::string& host,
+              std::string& dos) {
+    const fs::DirTable* table = nullptr;
+    Result rc = ReadDirectory(directory, table);
+    std::string asHost = fs::Cp437ToHost(component);
+    if (rc == kErrAccessDenied) {
+        // A directory that may be searched but not read: only exact names are found.
+        for (const std::string& candidate : {component, asHost}) {
+            struct stat status {};
+            if (lstat(JoinHost(directory, candidate).c_str(), &status) == 0) {
+                host = candidate;
+                std::string upper;
+                dos = fs::PlainName(candidate, upper) ? upper : fs::FoldCp437(component);
+                return kNoError;
+            }
+        }
+        return kErrFileNotFound;
+    }
+    if (rc != kNoError) return rc;
+    std::string folded = fs::FoldCp437(component);
+    auto found = [&](std::size_t entry, const std::string& name) {
+        host = std::string(table->Host(entry));
+        dos = name;
+        return kNoError;
+    };
+    // The host name as written, when its own 8.3 name is the one written: no other entry
+    // can hold that 8.3 name, so this is the answer without going through the directory.
+    // Otherwise the host name as written is kept for after the 8.3 names; written and as
+    // UTF-8 may be two host names, and the one first in 8.3 order is taken.
+    std::string name;
+    std::size_t exact = table->Size();
+    std::string exactName;
+    for (const std::string& candidate : {component, asHost}) {
+        std::size_t entry = table->Find(candidate);
+        if (entry == table->Size() || !table->Present(entry) || !table->DosName(entry, name)) {
+            continue;
+        }
+        if (name == folded) return found(entry, name);
+        if (exact == table->Size() || name < exactName) {
+            exact = entry;
+            exactName = name;
+        }
+    }
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) {
+        if (table->Present(entry) && table->DosName(entry, name) && name == folded) {
+            return found(entry, name);
+        }
+    }
+    if (exact < table->Size()) return found(exact, exactName);
+    std::size_t only = 0;
+    int matches = 0;
+    std::string text;
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) {
+        if (table->Present(entry) && fs::HostToCp437(table->Host(entry), text) &&
+            fs::FoldCp437(text) == folded && table->DosName(entry, name)) {
+            only = entry;
+            ++matches;
+        }
+    }
+    if (matches == 1 && table->DosName(only, name)) return found(only, name);
+    return kErrFileNotFound;
+}
+
+std::vector<std::string> SplitCurrent(const std::string& current) {
+    std::vector<std::string> components;
+    for (std::string& component : SplitList(current, '\\')) {
+        if (!component.empty()) components.push_back(std::move(component));
+    }
+    return components;
+}
+
+}  // namespace
+
+Result Resolve(const char* name, Want want, Resolved& out) {
+    EnsureInit();
+    FilesState& state = State();
+    if (name == nullptr) return kErrPathNotFound;
+    std::string_view text(name);
+    if (text.empty() || text.size() > kMaxPathText) return kErrPathNotFound;
+    fs::DosPathText parsed = fs::SplitDosPath(text);
+    int drive = parsed.drive < 0 ? state.current : parsed.drive;
+    if (drive >= kDriveCount || !state.drives[drive].mapped) return kErrInvalidDrive;
+
+    std::vector<std::string> components;
+    if (!parsed.absolute) components = SplitCurrent(state.drives[drive].current);
+    fs::ApplyComponents(components, parsed.components);
+
+    out = Resolved{};
+    out.drive = drive;
+    out.chain.push_back(state.drives[drive].root);
+    std::size_t walk;
+    if (want == Want::Parent) {
+        if (!parsed.endsWithSeparator && !components.empty() && !parsed.components.empty()) {
+            out.last = components.back();
+            walk = components.size() - 1;
+        } else {
+            walk = components.size();
+        }
+    } else {
+        walk = components.empty() ? 0 : components.size() - 1;
+    }
+
+    for (std::size_t i = 0; i < walk; ++i) {
+        const std::string& component = components[i];
+        if (fs::HasWildcards(component)) return kErrPathNotFound;
+        std::string host, dos;
+        Result rc = LookUp(out.chain.back(), component, host, dos);
+        if (rc == kErrFileNotFound) return kErrPathNotFound;
+        if (rc != kNoError) return rc;
+        std::string path = JoinHost(out.chain.back(), host);
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) return FromErrno(errno, kErrPathNotFound);
+        if (!S_ISDIR(status.st_mode)) return kErrPathNotFound;
+        out.chain.push_back(path);
+        out.dosNames.push_back(dos);
+    }
+    if (want == Want::Parent) return kNoError;
+
+    if (components.empty()) {
+        out.isRoot = true;
+        out.exists = true;
+        out.hostPath = out.chain.back();
+        return kNoError;
+    }
+    out.last = components.back();
+    if (fs::HasWildcards(out.last)) return want == Want::Create ? kErrPathNotFound : kErrFileNotFound;
+    out.writtenHost = fs::Cp437ToHost(out.last);
+    std::string host, dos;
+    Result rc = LookUp(out.chain.back(), out.last, host, dos);
+    if (rc == kNoError) {
+        out.exists = true;
+        out.hostName = host;
+        out.hostPath = JoinHost(out.chain.back(), host);
+        out.dosNames.push_back(dos);
+        return kNoError;
+    }
+    if (rc != kErrFileNotFound || want == Want::Existing) return rc;
+    if (!fs::IsCreatableName(out.last) || out.writtenHost.size() > kMaxHostName) {
+        return kErrPathNotFound;
+    }
+    out.hostName = out.writtenHost;
+    out.hostPath = JoinHost(out.chain.back(), out.hostName);
+    out.dosNames.push_back(out.last);
+    return kNoError;
+}
+
+// ---- entries ----------------------------------------------------------------------------
+namespace {
+
+// The status of an entry, following links; a dangling link is an empty file with the link's
+// own times. name is relative to the directory open as directoryFd, or to AT_FDCWD.
+bool StatEntryAt(int directoryFd, const char* name, struct stat& status, bool& dangling) {
+    dangling = false;
+    if (fstatat(directoryFd, name, &status, 0) == 0) return true;
+    if (fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+        dangling = true;
+        status.st_size = 0;
+        status.st_blocks = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool StatEntry(const std::string& path, struct stat& status, bool& dangling) {
+    return StatEntryAt(AT_FDCWD, path.c_str(), status, dangling);
+}
+
+bool StatEntry(int directoryFd, const std::string& directory, const std::string& name,
+               struct stat& status, bool& dangling) {
+    if (directoryFd < 0) return StatEntry(JoinHost(directory, name), status, dangling);
+    return StatEntryAt(directoryFd, name.c_str(), status, dangling);
+}
+
+bool IsReadOnly(const struct stat& status, bool dangling) {
+    return !dangling && (status.st_mode & S_IWUSR) == 0;
+}
+
+std::uint16_t Attributes(const struct stat& status, bool dangling, const std::string& host) {
+    std::uint16_t attr = 0;
+    if (!dangling) {
+        if (S_ISDIR(status.st_mode)) {
+            attr |= kAttrDirectory;
+        } else if (!S_ISREG(status.st_mode)) {
+            attr |= kAttrSystem;
+        }
+        if (IsReadOnly(status, dangling)) attr |= kAttrReadOnly;
+    }
+    if (!host.empty() && host[0] == '.') attr |= kAttrHidden;
+    return attr;
+}
+
+Result FindEntry(const char* name, FoundEntry& entry) {
+    entry = FoundEntry{};
+    Result rc = Resolve(name, Want::Existing, entry.where);
+    if (rc != kNoError || entry.where.isRoot) return rc;
+    const char* path = entry.where.hostPath.c_str();
+    if (lstat(path, &entry.link) != 0) {
+        entry.error = errno;
+        return kNoError;
+    }
+    entry.seen = true;
+    entry.status = entry.link;
+    if (entry.IsLink() && stat(path, &entry.status) != 0) {
+        entry.status = entry.link;
+        entry.dangling = true;
+        entry.status.st_size = 0;
+        entry.status.st_blocks = 0;
+    }
+    return kNoError;
+}
+
+std::uint64_t DirectoryReads() { return State().directoryReads; }
+
+void SetSettleTime(long milliseconds) { State().settleMs = milliseconds; }
+
+}  // namespace fs
+
+using namespace fs;
+
+Result PlatHostPath(const char* name, std::string& hostPath, bool forCreate) {
+    Resolved where;
+    Result rc = Resolve(name, forCreate ? Want::Create : Want::Existing, where);
+    if (rc != kNoError) return rc;
+    hostPath = where.hostPath;
+    return kNoError;
+}
+
+void PlatPackTime(long long seconds, std::uint16_t* date, std::uint16_t* time) {
+    constexpr std::uint16_t kFirstDate = (1 << 5) | 1;  // 1980-01-01
+    constexpr std::uint16_t kLastDate = (127 << 9) | (12 << 5) | 31;  // 2107-12-31
+    constexpr std::uint16_t kLastTime = (23 << 11) | (59 << 5) | 29;  // 23:59:58
+    std::uint16_t packedDate = kFirstDate;
+    std::uint16_t packedTime = 0;
+    std::tm parts{};
+    auto when = static_cast<std::time_t>(seconds);
+    if (localtime_r(&when, &parts) == nullptr) {
+        if (seconds > 0) {
+            packedDate = kLastDate;
+            packedTime = kLastTime;
+        }
+    } else if (parts.tm_year + 1900 > 2107) {
+        packedDate = kLastDate;
+        packedTime = kLastTime;
+    } else if (parts.tm_year + 1900 >= 1980) {
+        packedDate = static_cast<std::uint16_t>(((parts.tm_year - 80) << 9) |
+                                                ((parts.tm_mon + 1) << 5) | parts.tm_mday);
+        int secondsPart = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second
+        packedTime = static_cast<std::uint16_t>((parts.tm_hour << 11) | (parts.tm_min << 5) |
+                                                (secondsPart / 2));
+    }
+    if (date != nullptr) *date = packedDate;
+    if (time != nullptr) *time = packedTime;
+}
+
+}  // namespace zk

@@ -1,0 +1,177 @@
+// The file services' directory searches: the records of the entries that match a pattern
+// and the attributes asked for, handed out a few at a time through search handles.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/fs_names.h"
+#include "platform/fs_state.h"
+
+namespace zk {
+
+namespace fs {
+namespace {
+
+FileFindBuf MakeRecord(const struct stat& status, bool dangling, const std::string& host,
+                       const std::string& dos) {
+    FileFindBuf record{};
+    FillStatus(record, status, dangling, host);
+    std::size_t length = dos.size() < 12 ? dos.size() : 12;
+    std::memcpy(record.name, dos.data(), length);
+    record.name[length] = '\0';
+    record.nameLength = static_cast<std::uint8_t>(length);
+    return record;
+}
+
+bool Selected(std::uint16_t entryAttr, std::uint16_t mask) {
+    return (entryAttr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
+}
+
+Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<FileFindBuf>& records) {
+    Resolved where;
+    Result rc = Resolve(pathPattern, Want::Parent, where);
+    if (rc != kNoError) return rc;
+    if (!fs::HasWildcards(where.last)) {
+        if (where.last.empty()) return kErrFileNotFound;
+        rc = Resolve(pathPattern, Want::Existing, where);
+        if (rc != kNoError) return rc;
+        struct stat status {};
+        bool dangling = false;
+        if (!StatEntry(where.hostPath, status, dangling)) return FromErrno(errno);
+        FileFindBuf record = MakeRecord(status, dangling, where.hostName, where.dosNames.back());
+        if (!Selected(record.attr, attr)) return kErrFileNotFound;
+        records.push_back(record);
+        return kNoError;
+    }
+    const std::string& directory = where.chain.back();
+    const fs::DirTable* table = nullptr;
+    rc = ReadDirectory(directory, table);
+    if (rc != kNoError) return rc;
+    std::size_t present = 0;
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) present += table->Present(entry);
+    records.reserve(present + 2);
+    if (where.chain.size() > 1 && (attr & kAttrDirectory) != 0) {
+        const char* dots[2] = {".", ".."};
+        const std::string* paths[2] = {&where.chain.back(), &where.chain[where.chain.size() - 2]};
+        for (int i = 0; i < 2; ++i) {
+            struct stat status {};
+            if (!fs::MatchPattern(where.last, dots[i]) || stat(paths[i]->c_str(), &status) != 0) {
+                continue;
+            }
+            FileFindBuf record = MakeRecord(status, false, std::string(), dots[i]);
+            record.attr = kAttrDirectory;
+            records.push_back(record);
+        }
+    }
+    std::size_t dotRecords = records.size();
+    // Entries are looked at relative to the directory, which spares the host a path walk for
+    // each; a directory that cannot be opened so is reached by full paths.
+    int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fs::DosPattern pattern(where.last);
+    std::string dos;
+    std::string host;
+    for (std::size_t entry = 0; entry < table->Size(); ++entry) {
+        if (!table->Present(entry) || !table->DosName(entry, dos) || !pattern.Matches(dos)) {
+            continue;
+        }
+        host.assign(table->Host(entry));
+        struct stat status {};
+        bool dangling = false;
+        // An entry that vanished since the directory was read is not listed.
+        if (!StatEntry(directoryFd, directory, host, status, dangling)) continue;
+        FileFindBuf record = MakeRecord(status, dangling, host, dos);
+        if (Selected(record.attr, attr)) records.push_back(record);
+    }
+    if (directoryFd >= 0) close(directoryFd);
+    std::sort(records.begin() + static_cast<std::ptrdiff_t>(dotRecords), records.end(),
+              [](const FileFindBuf& a, const FileFindBuf& b) { return std::strcmp(a.name, b.name) < 0; });
+    if (records.size() < records.capacity() / 2) records.shrink_to_fit();
+    return records.empty() ? kErrNoMoreFiles : kNoError;
+}
+
+void Deliver(Search& search, FileFindBuf* buffer, std::uint16_t bufferLength,
+             std::uint16_t* count) {
+    std::size_t room = bufferLength / sizeof(FileFindBuf);
+    std::size_t wanted = *count < room ? *count : room;
+    std::uint16_t delivered = 0;
+    while (delivered < wanted && search.next < search.records.size()) {
+        buffer[delivered++] = search.records[search.next++];
+    }
+    *count = delivered;
+}
+
+}  // namespace
+}  // namespace fs
+
+using namespace fs;
+
+Result DosFindFirst(const char* pathPattern, HDir* dir, std::uint16_t attr, FileFindBuf* buffer,
+                    std::uint16_t bufferLength, std::uint16_t* count, std::uint32_t /*reserved*/) {
+    EnsureInit();
+    if (dir == nullptr || buffer == nullptr || count == nullptr || *count == 0) {
+        return kErrInvalidParameter;
+    }
+    if (bufferLength < sizeof(FileFindBuf)) return kErrBufferTooSmall;
+    FilesState& state = State();
+    std::size_t slot;
+    if (*dir == kHdirCreate) {
+        slot = 0;
+        for (std::size_t i = 2; i < state.searches.size() && slot == 0; ++i) {
+            if (!state.searches[i].used) slot = i;
+        }
+        if (slot == 0) return kErrTooManyOpenFiles;
+    } else if (*dir == kHdirSystem || (*dir < state.searches.size() && state.searches[*dir].used)) {
+        slot = *dir;
+        state.searches[slot] = Search{};  // a new search on a handle ends the old one
+    } else {
+        return kErrInvalidHandle;
+    }
+    std::vector<FileFindBuf> records;
+    Result rc = CollectEntries(pathPattern, attr, records);
+    if (rc != kNoError) {
+        *count = 0;
+        return rc;
+    }
+    Search& search = state.searches[slot];
+    search.used = true;
+    search.records = std::move(records);
+    search.next = 0;
+    Deliver(search, buffer, bufferLength, count);
+    *dir = static_cast<HDir>(slot);
+    return kNoError;
+}
+
+Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
+                   std::uint16_t* count) {
+    EnsureInit();
+    FilesState& state = State();
+    if (dir >= state.searches.size() || !state.searches[dir].used) return kErrInvalidHandle;
+    if (buffer == nullptr || count == nullptr || *count == 0) return kErrInvalidParameter;
+    if (bufferLength < sizeof(FileFindBuf)) return kErrBufferTooSmall;
+    Search& search = state.searches[dir];
+    if (search.next >= search.records.size()) {
+        *count = 0;
+        return kErrNoMoreFiles;
+    }
+    Deliver(search, buffer, bufferLength, count);
+    return kNoError;
+}
+
+Result DosFindClose(HDir dir) {
+    EnsureInit();
+    FilesState& state = State();
+    if (dir >= state.searches.size() || !state.searches[dir].used) return kErrInvalidHandle;
+    state.searches[dir] = Search{};
+    return kNoError;
+}
+
+}  // namespace zk

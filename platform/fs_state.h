@@ -1,0 +1,174 @@
+// The file services' own state and the pieces their parts share: the drive map, the open
+// handles and searches, the directory listings kept between uses, path resolution and the
+// status of an entry. Only the platform's file services include this header; the services
+// themselves are declared in platform/files.h.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/fs_alias.h"
+#include "platform/types.h"
+
+namespace zk::fs {
+
+constexpr int kDriveCount = 26;
+constexpr std::size_t kHandleCount = 255;  // handles 0 to 254; 0, 1 and 2 are the standard streams
+constexpr std::size_t kSearchCount = 64;   // search handles 1 to 63; 1 is the system handle
+constexpr std::size_t kMaxPathText = 4096;
+constexpr std::size_t kMaxHostName = 255;
+constexpr long kSettleMs = 3000;  // beyond the coarsest time stamps in use (2 s on FAT)
+
+struct Drive {
+    bool mapped = false;
+    bool programDefault = false;  // A: taken from the program's directory, not from ZK_DRIVES
+    std::string root;             // real host path
+    std::string current;          // current directory: "WORK\SUB", "" at the root
+};
+
+struct OpenFile {
+    bool used = false;
+    bool standard = false;  // a standard stream: its host descriptor is never closed
+    bool dangling = false;  // a dangling link read as an empty file (fd is /dev/null)
+    bool canRead = false;
+    bool canWrite = false;
+    int fd = -1;
+    std::string hostPath;
+    std::string hostName;
+};
+
+struct Search {
+    bool used = false;
+    std::vector<FileFindBuf> records;
+    std::size_t next = 0;
+};
+
+struct DirKey {
+    dev_t device;
+    ino_t inode;
+    bool operator<(const DirKey& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+// The times that tell whether a directory's listing has changed.
+struct DirStamp {
+    timespec modified{};
+    timespec changed{};
+    bool Matches(const struct stat& status) const {
+        return modified.tv_sec == status.st_mtim.tv_sec && modified.tv_nsec == status.st_mtim.tv_nsec &&
+               changed.tv_sec == status.st_ctim.tv_sec && changed.tv_nsec == status.st_ctim.tv_nsec;
+    }
+};
+
+// One host directory as the run knows it: its names, and whether the last read of it may
+// stand for the directory while its stamp is unchanged.
+struct Directory {
+    fs::DirTable table;
+    DirStamp stamp;
+    bool reusable = false;
+};
+
+// Everything the file services keep for the running program.
+struct FilesState {
+    bool initialised = false;
+    std::array<Drive, kDriveCount> drives;
+    int current = 2;
+    std::map<DirKey, Directory> tables;
+    std::uint64_t directoryReads = 0;
+    long settleMs = kSettleMs;
+    std::vector<OpenFile> files;
+    std::vector<Search> searches;
+};
+
+// The one state of the file services; the first use of any service sets it up from the
+// environment (ZK_DRIVES, the home directory, the program's directory).
+FilesState& State();
+void EnsureInit();
+
+// The system's error number for a host errno; notFound is the answer to ENOENT.
+Result FromErrno(int error, Result notFound = kErrFileNotFound);
+std::string JoinHost(const std::string& directory, const std::string& name);
+std::uint32_t Clamp32(long long value);
+
+// The names of a host directory, read anew or kept from an earlier read (see fs_cache.h).
+Result ReadDirectory(const std::string& directory, const fs::DirTable*& table);
+
+enum class Want { Existing, Create, Parent };
+
+// A DOS path resolved to the host.
+struct Resolved {
+    int drive = 0;
+    std::vector<std::string> chain;     // host directories: the root, then each one walked into
+    std::vector<std::string> dosNames;  // 8.3 names of the components walked (and of the last)
+    std::string last;                   // the last component as written (Parent: the pattern)
+    std::string hostPath;               // the entry named (Existing, Create)
+    std::string hostName;               // its host name ("" for a root)
+    std::string writtenHost;            // the last component as a host name, as written
+    bool exists = false;
+    bool isRoot = false;
+
+    std::string DosText() const {
+        std::string text = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+        for (std::size_t i = 0; i < dosNames.size(); ++i) {
+            if (i > 0) text += '\\';
+            text += dosNames[i];
+        }
+        return text;
+    }
+};
+
+// Resolves a DOS path to the host: Existing finds the entry named, Create also accepts a
+// missing one that may be created, Parent resolves only the directories before the last
+// component (kept as written in out.last, as a search pattern).
+Result Resolve(const char* name, Want want, Resolved& out);
+
+// The status of an entry, following links; a dangling link is an empty file with the link's
+// own times. The first form takes a path (relative to the working directory when not
+// absolute); the second an entry of a directory, relative to the directory's descriptor when
+// it has one (directoryFd >= 0), else by its full path.
+bool StatEntry(const std::string& path, struct stat& status, bool& dangling);
+bool StatEntry(int directoryFd, const std::string& directory, const std::string& name,
+               struct stat& status, bool& dangling);
+
+// An existing entry named by a DOS path, with what the host says of it.
+struct FoundEntry {
+    Resolved where;
+    bool seen = false;      // the host's status was read (false for a root, or on error)
+    int error = 0;          // the errno when it could not be read
+    struct stat link {};    // the entry itself: of a symbolic link, the link
+    struct stat status {};  // what it shows: through a link; a dangling link as an empty file
+    bool dangling = false;
+    bool IsLink() const { return S_ISLNK(link.st_mode); }
+};
+
+// Resolves an existing entry and reads its status: the common start of the calls that act on
+// an entry by its path. A root resolves with nothing read (entry.where.isRoot).
+Result FindEntry(const char* name, FoundEntry& entry);
+
+bool IsReadOnly(const struct stat& status, bool dangling);
+std::uint16_t Attributes(const struct stat& status, bool dangling, const std::string& host);
+
+// The dates, times, attributes and sizes of a search record or a file's status.
+template <typename Record>
+void FillStatus(Record& record, const struct stat& status, bool dangling, const std::string& host) {
+    record.createDate = 0;
+    record.createTime = 0;
+    PlatPackTime(status.st_atime, &record.accessDate, &record.accessTime);
+    PlatPackTime(status.st_mtime, &record.writeDate, &record.writeTime);
+    record.attr = Attributes(status, dangling, host);
+    bool directory = (record.attr & kAttrDirectory) != 0;
+    record.size = directory ? 0 : Clamp32(status.st_size);
+    record.allocSize = directory ? 0 : Clamp32(static_cast<long long>(status.st_blocks) * 512);
+}
+
+}  // namespace zk::fs
