@@ -3,8 +3,6 @@
 #include "platform/terminal_console.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,13 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 
-#include "platform/split.h"
+#include "platform/terminal_restore.h"
 
 namespace zk {
 
@@ -38,12 +34,6 @@ constexpr char kKittyPush[] = "\x1b[>1u";  // disambiguate keys; popped by CSI <
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 
-// Signals that end the program: the terminal is restored, then the signal's default action
-// runs. The first four are left alone when the program was started with them ignored.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int kIgnorableEnds = 4;
-constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-
 std::uint32_t NowMs() {
     using namespace std::chrono;
     return static_cast<std::uint32_t>(
@@ -54,158 +44,6 @@ std::uint32_t NowMs() {
 int MsUntil(std::uint32_t deadline, std::uint32_t now) {
     auto left = static_cast<std::int32_t>(deadline - now);
     return left > 0 ? left : 0;
-}
-
-// A byte string that a signal handler may write: filled while signals can arrive, so there
-// are two and the handler reads the one that is complete.
-struct SafeBytes {
-    char bytes[2][256];
-    std::size_t length[2] = {0, 0};
-    volatile std::sig_atomic_t current = 0;
-
-    void Set(const std::string& text) {
-        int next = 1 - current;
-        std::size_t n = std::min(text.size(), sizeof bytes[0]);
-        std::memcpy(bytes[next], text.data(), n);
-        length[next] = n;
-        current = next;
-    }
-};
-
-// Everything the signal handlers touch. One console at a time is active.
-struct SignalState {
-    volatile std::sig_atomic_t active = 0;
-    volatile std::sig_atomic_t disturbed = 0;   // the next transfer repaints
-    volatile std::sig_atomic_t reenterLater = 0;  // continued in the background
-    int inFd = -1;
-    int outFd = -1;
-    termios saved{};
-    termios raw{};
-    SafeBytes restore;  // undoes every mode and shows the cursor
-    SafeBytes resume;   // sets the modes again after a stop
-    struct sigaction previous[NSIG];
-    bool installed[NSIG] = {};
-    TerminalConsole* console = nullptr;
-};
-
-SignalState g;
-
-void WriteRaw(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
-// Async-signal-safe: the prebuilt restore bytes and the saved terminal modes. TCSAFLUSH also
-// throws away input that the program did not read, so no key bytes reach the shell.
-void RestoreTerminal() {
-    int which = g.restore.current;
-    WriteRaw(g.outFd, g.restore.bytes[which], g.restore.length[which]);
-    tcsetattr(g.inFd, TCSAFLUSH, &g.saved);
-}
-
-void ReenterTerminal() {
-    if (tcgetpgrp(g.inFd) != getpgrp()) {
-        g.reenterLater = 1;  // in the background: wait until we are in front again
-        return;
-    }
-    tcsetattr(g.inFd, TCSANOW, &g.raw);
-    int which = g.resume.current;
-    WriteRaw(g.outFd, g.resume.bytes[which], g.resume.length[which]);
-    g.reenterLater = 0;
-}
-
-void SetAction(int sig, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int other : kEndSignals) sigaddset(&action.sa_mask, other);
-    for (int other : kOtherSignals) sigaddset(&action.sa_mask, other);
-    action.sa_flags = flags;
-    sigaction(sig, &action, nullptr);
-}
-
-void OnEndSignal(int sig) {
-    int savedErrno = errno;
-    if (g.active) {
-        g.active = 0;
-        RestoreTerminal();
-    }
-    SetAction(sig, SIG_DFL, 0);
-    raise(sig);  // delivered with the default action as soon as the handler returns
-    errno = savedErrno;
-}
-
-void OnContinue(int);
-
-void OnStop(int) {
-    int savedErrno = errno;
-    if (g.active) RestoreTerminal();
-    SetAction(SIGTSTP, SIG_DFL, 0);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigaddset(&stop, SIGCONT);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP);  // stops here; SIGCONT's handler re-enters raw mode
-    SetAction(SIGTSTP, OnStop, SA_RESTART);
-    errno = savedErrno;
-}
-
-void OnContinue(int) {
-    int savedErrno = errno;
-    if (g.active) ReenterTerminal();
-    g.disturbed = 1;
-    errno = savedErrno;
-}
-
-void OnResize(int) { g.disturbed = 1; }
-
-void InstallHandlers() {
-    for (int i = 0; i < static_cast<int>(std::size(kEndSignals)); ++i) {
-        int sig = kEndSignals[i];
-        sigaction(sig, nullptr, &g.previous[sig]);
-        if (i < kIgnorableEnds && g.previous[sig].sa_handler == SIG_IGN) continue;
-        SetAction(sig, OnEndSignal, 0);
-        g.installed[sig] = true;
-    }
-    sigaction(SIGTSTP, nullptr, &g.previous[SIGTSTP]);
-    if (g.previous[SIGTSTP].sa_handler != SIG_IGN) {  // no job control: never stopped
-        SetAction(SIGTSTP, OnStop, SA_RESTART);
-        g.installed[SIGTSTP] = true;
-    }
-    sigaction(SIGCONT, nullptr, &g.previous[SIGCONT]);
-    SetAction(SIGCONT, OnContinue, SA_RESTART);
-    g.installed[SIGCONT] = true;
-    sigaction(SIGWINCH, nullptr, &g.previous[SIGWINCH]);
-    SetAction(SIGWINCH, OnResize, SA_RESTART);
-    g.installed[SIGWINCH] = true;
-}
-
-void RemoveHandlers() {
-    for (int sig = 1; sig < NSIG; ++sig) {
-        if (!g.installed[sig]) continue;
-        sigaction(sig, &g.previous[sig], nullptr);
-        g.installed[sig] = false;
-    }
-}
-
-sigset_t HandledSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kEndSignals) sigaddset(&set, sig);
-    for (int sig : kOtherSignals) sigaddset(&set, sig);
-    return set;
-}
-
-void CloseAtExit() {
-    if (g.console != nullptr) g.console->Close();
 }
 
 void AppendNumber(unsigned value, std::string& out) { out += std::to_string(value); }
@@ -231,117 +69,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-std::uint16_t ReadU16(const std::string& data, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
-                                      (static_cast<unsigned char>(data[at + 1]) << 8));
-}
-
-// The colours number of a compiled terminfo entry, -1 when absent or unreadable.
-int ColoursFromEntry(const std::string& data) {
-    constexpr std::size_t kHeader = 12;
-    constexpr std::size_t kColoursIndex = 13;
-    if (data.size() < kHeader) return -1;
-    std::uint16_t magic = ReadU16(data, 0);
-    std::size_t numberSize = magic == 0x011A ? 2 : magic == 0x021E ? 4 : 0;
-    if (numberSize == 0) return -1;
-    std::size_t namesSize = ReadU16(data, 2);
-    std::size_t boolCount = ReadU16(data, 4);
-    std::size_t numberCount = ReadU16(data, 6);
-    if (numberCount <= kColoursIndex) return 0;
-    std::size_t numbers = kHeader + namesSize + boolCount;
-    numbers += numbers & 1;  // the numbers start on an even offset
-    std::size_t at = numbers + kColoursIndex * numberSize;
-    if (at + numberSize > data.size()) return -1;
-    std::int32_t value = static_cast<std::int16_t>(ReadU16(data, at));
-    if (numberSize == 4) {
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadU16(data, at)) |
-                                          (static_cast<std::uint32_t>(ReadU16(data, at + 2)) << 16));
-    }
-    return value < 0 ? 0 : static_cast<int>(value);
-}
-
-bool ReadFile(const std::string& path, std::string& data) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
-}
-
 }  // namespace
-
-int TerminfoColours(const std::string& term) {
-    if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return -1;
-    std::vector<std::string> dirs;
-    if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
-        dirs.emplace_back(own);
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        dirs.push_back(std::string(home) + "/.terminfo");
-    }
-    const char* system[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
-                            "/usr/lib/terminfo"};
-    if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
-        for (std::string& dir : SplitList(list, ':')) {
-            if (dir.empty()) {
-                dirs.insert(dirs.end(), std::begin(system), std::end(system));
-            } else {
-                dirs.push_back(std::move(dir));
-            }
-        }
-    }
-    dirs.insert(dirs.end(), std::begin(system), std::end(system));
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
-    for (const std::string& dir : dirs) {
-        std::string data;
-        if (ReadFile(dir + "/" + term[0] + "/" + term, data) ||
-            ReadFile(dir + "/" + hex + "/" + term, data)) {
-            return ColoursFromEntry(data);
-        }
-    }
-    return -1;
-}
-
-bool LocaleIsUtf8() {
-    auto isUtf8 = [](std::string name) {
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
-    };
-    // A private locale object, so the program's own locale (the C locale) stays as it is.
-    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (locale != static_cast<locale_t>(nullptr)) {
-        bool utf8 = isUtf8(nl_langinfo_l(CODESET, locale));
-        freelocale(locale);
-        return utf8;
-    }
-    // The locale is named but not installed: believe its name.
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return isUtf8(value);
-    }
-    return false;
-}
-
-TerminalSettings TerminalSettings::FromEnvironment() {
-    TerminalSettings settings;
-    const char* term = std::getenv("TERM");
-    settings.term = term != nullptr ? term : "";
-    const char* noColour = std::getenv("NO_COLOR");
-    int colours = TerminfoColours(settings.term);
-    settings.colour = !(noColour != nullptr && *noColour != '\0') && settings.term != "dumb" &&
-                      !(colours >= 0 && colours < 8);
-    settings.utf8 = LocaleIsUtf8();
-    bool ssh = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
-    settings.escTimeoutMs = ssh ? 100 : 25;
-    settings.probeTimeoutMs = ssh ? 300 : 100;
-    if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
-        char* end = nullptr;
-        long ms = std::strtol(delay, &end, 10);
-        if (*end == '\0' && ms >= 0) settings.escTimeoutMs = static_cast<std::uint32_t>(std::min(ms, 5000L));
-    }
-    settings.probeKeyboard = settings.term != "dumb";
-    return settings;
-}
 
 TerminalConsole::TerminalConsole()
     : TerminalConsole(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO,
@@ -420,27 +148,13 @@ Result TerminalConsole::Open() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
 
-    sigset_t handled = HandledSignals();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &handled, &before);
-    saved_ = saved;
-    g.inFd = inFd_;
-    g.outFd = outFd_;
-    g.saved = saved;
-    g.raw = raw;
-    g.disturbed = 0;
-    g.reenterLater = 0;
-    g.console = this;
-    open_ = true;
-    BuildRestore();
-    InstallHandlers();
-    g.active = 1;
-    tcsetattr(inFd_, TCSANOW, &raw);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    static bool atExitSet = false;
-    if (!atExitSet) {
-        std::atexit(CloseAtExit);
-        atExitSet = true;
+    {
+        SignalHold hold;
+        saved_ = saved;
+        open_ = true;
+        RestoreAttach(this, inFd_, outFd_, saved, raw);
+        BuildRestore();
+        tcsetattr(inFd_, TCSANOW, &raw);
     }
 
     kitty_ = settings_.probeKeyboard && Probe();
@@ -519,31 +233,23 @@ std::string TerminalConsole::RestoreBytes() const {
 }
 
 void TerminalConsole::BuildRestore() {
-    if (g.console != this) return;
+    if (!RestoreServes(this)) return;
     std::string resume = kKeypadOn;
     if (kitty_) resume += kKittyPush;
     if (cursorType_.attr == kHidden) resume += kHideCursor;
     if (shapeChanged_) resume += CursorShapeSequence();
-    g.restore.Set(RestoreBytes());
-    g.resume.Set(resume);
+    RestoreSetBytes(RestoreBytes(), resume);
 }
 
 void TerminalConsole::Close() {
     if (!open_) return;
-    sigset_t handled = HandledSignals();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &handled, &before);
-    if (g.console == this) {
-        g.active = 0;
-        RemoveHandlers();
-        g.console = nullptr;
-    }
+    SignalHold hold;
+    RestoreDetach(this);
     // The leftover input goes with TCSAFLUSH, so no key bytes reach the shell.
     WriteAll(RestoreBytes());
     tcsetattr(inFd_, TCSAFLUSH, &saved_);
     open_ = false;
     decoder_.Clear();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalConsole::WriteAll(const std::string& bytes) {
@@ -575,18 +281,9 @@ void TerminalConsole::Disturbed() {
 }
 
 void TerminalConsole::ResumeIfNeeded() {
-    if (g.console != this) return;
-    if (g.reenterLater && tcgetpgrp(inFd_) == getpgrp()) {
-        sigset_t handled = HandledSignals();
-        sigset_t before;
-        sigprocmask(SIG_BLOCK, &handled, &before);
-        ReenterTerminal();
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-    }
-    if (g.disturbed) {
-        g.disturbed = 0;
-        Disturbed();
-    }
+    if (!RestoreServes(this)) return;
+    RestoreReenterIfInFront();
+    if (RestoreTakeDisturbance()) Disturbed();
 }
 
 void TerminalConsole::Repaint(std::string& body) {
@@ -783,7 +480,7 @@ Result TerminalConsole::CharIn(KeyRecord& key, std::uint16_t wait) {
         sigaddset(&wake, SIGCONT);
         sigset_t before;
         sigprocmask(SIG_BLOCK, &wake, &before);
-        if (!g.disturbed && !g.reenterLater) {
+        if (!RestoreWakePending()) {
             pollfd in{inFd_, POLLIN, 0};
             timespec limit{};
             bool timed = decoder_.Pending();

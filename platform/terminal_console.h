@@ -1,8 +1,9 @@
 // The terminal console: the PC console on a Linux terminal. The screen is a copy of cells
 // drawn through the screen writer (only cells that changed, one write per transfer); keys
 // come from the key decoder. Open puts the terminal into raw mode with the application
-// keypad; every way out (Close, destructor, exit, fatal signals, Ctrl+Z) undoes it and shows
-// the cursor again.
+// keypad; every way out (Close, destructor, exit, the signals that end the program, a stop
+// signal sent from outside) undoes it and shows the cursor again. Raw mode makes Ctrl+C and
+// Ctrl+Z keys like any other: they reach the program and raise no signal.
 #pragma once
 
 #include <termios.h>
@@ -14,27 +15,9 @@
 #include "platform/console.h"
 #include "platform/keydecoder.h"
 #include "platform/screen_writer.h"
+#include "platform/terminal_env.h"
 
 namespace zk {
-
-// What the console needs to know of its environment; FromEnvironment reads TERM, NO_COLOR,
-// the terminfo colours, the locale's character set, ESCDELAY and the SSH variables.
-struct TerminalSettings {
-    std::string term;                // TERM
-    bool colour = true;              // false: monochrome (NO_COLOR, fewer than 8 colours)
-    bool utf8 = true;                // the locale's character set is UTF-8
-    std::uint32_t escTimeoutMs = 25; // a lone Esc is the Esc key after this
-    bool probeKeyboard = true;       // ask whether the terminal offers the kitty protocol
-    std::uint32_t probeTimeoutMs = 100;
-
-    static TerminalSettings FromEnvironment();
-};
-
-// The number of colours that the terminfo entry of term states; -1 without an entry, 0
-// when the entry states none.
-int TerminfoColours(const std::string& term);
-// Whether the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8.
-bool LocaleIsUtf8();
 
 class TerminalConsole : public Console {
 public:

@@ -1,0 +1,136 @@
+// What the terminal console learns of its environment: the terminal's colours from its
+// compiled terminfo entry, the locale's character set, ESCDELAY and whether the line is a
+// remote one.
+#include "platform/terminal_env.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "platform/split.h"
+
+namespace zk {
+
+namespace {
+
+std::uint16_t ReadU16(const std::string& data, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
+                                      (static_cast<unsigned char>(data[at + 1]) << 8));
+}
+
+// The colours number of a compiled terminfo entry, -1 when absent or unreadable.
+int ColoursFromEntry(const std::string& data) {
+    constexpr std::size_t kHeader = 12;
+    constexpr std::size_t kColoursIndex = 13;
+    if (data.size() < kHeader) return -1;
+    std::uint16_t magic = ReadU16(data, 0);
+    std::size_t numberSize = magic == 0x011A ? 2 : magic == 0x021E ? 4 : 0;
+    if (numberSize == 0) return -1;
+    std::size_t namesSize = ReadU16(data, 2);
+    std::size_t boolCount = ReadU16(data, 4);
+    std::size_t numberCount = ReadU16(data, 6);
+    if (numberCount <= kColoursIndex) return 0;
+    std::size_t numbers = kHeader + namesSize + boolCount;
+    numbers += numbers & 1;  // the numbers start on an even offset
+    std::size_t at = numbers + kColoursIndex * numberSize;
+    if (at + numberSize > data.size()) return -1;
+    std::int32_t value = static_cast<std::int16_t>(ReadU16(data, at));
+    if (numberSize == 4) {
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadU16(data, at)) |
+                                          (static_cast<std::uint32_t>(ReadU16(data, at + 2)) << 16));
+    }
+    return value < 0 ? 0 : static_cast<int>(value);
+}
+
+bool ReadFile(const std::string& path, std::string& data) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+int TerminfoColours(const std::string& term) {
+    if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return -1;
+    std::vector<std::string> dirs;
+    if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
+        dirs.emplace_back(own);
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        dirs.push_back(std::string(home) + "/.terminfo");
+    }
+    const char* system[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+                            "/usr/lib/terminfo"};
+    if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
+        for (std::string& dir : SplitList(list, ':')) {
+            if (dir.empty()) {
+                dirs.insert(dirs.end(), std::begin(system), std::end(system));
+            } else {
+                dirs.push_back(std::move(dir));
+            }
+        }
+    }
+    dirs.insert(dirs.end(), std::begin(system), std::end(system));
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+    for (const std::string& dir : dirs) {
+        std::string data;
+        if (ReadFile(dir + "/" + term[0] + "/" + term, data) ||
+            ReadFile(dir + "/" + hex + "/" + term, data)) {
+            return ColoursFromEntry(data);
+        }
+    }
+    return -1;
+}
+
+bool LocaleIsUtf8() {
+    auto isUtf8 = [](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+    };
+    // A private locale object, so the program's own locale (the C locale) stays as it is.
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale != static_cast<locale_t>(nullptr)) {
+        bool utf8 = isUtf8(nl_langinfo_l(CODESET, locale));
+        freelocale(locale);
+        return utf8;
+    }
+    // The locale is named but not installed: believe its name.
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return isUtf8(value);
+    }
+    return false;
+}
+
+TerminalSettings TerminalSettings::FromEnvironment() {
+    TerminalSettings settings;
+    const char* term = std::getenv("TERM");
+    settings.term = term != nullptr ? term : "";
+    const char* noColour = std::getenv("NO_COLOR");
+    int colours = TerminfoColours(settings.term);
+    settings.colour = !(noColour != nullptr && *noColour != '\0') && settings.term != "dumb" &&
+                      !(colours >= 0 && colours < 8);
+    settings.utf8 = LocaleIsUtf8();
+    bool ssh = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
+    settings.escTimeoutMs = ssh ? 100 : 25;
+    settings.probeTimeoutMs = ssh ? 300 : 100;
+    if (const char* delay = std::getenv("ESCDELAY"); delay != nullptr && *delay != '\0') {
+        char* end = nullptr;
+        long ms = std::strtol(delay, &end, 10);
+        if (*end == '\0' && ms >= 0) settings.escTimeoutMs = static_cast<std::uint32_t>(std::min(ms, 5000L));
+    }
+    settings.probeKeyboard = settings.term != "dumb";
+    return settings;
+}
+
+}  // namespace zk

@@ -1,0 +1,237 @@
+// The terminal's restore from the signal handlers and the exit hook. Everything the
+// handlers touch is in one state, filled before they are installed and changed only while
+// they are held back.
+#include "platform/terminal_restore.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "platform/terminal_console.h"
+
+namespace zk {
+
+namespace {
+
+// Signals that end the program: the terminal is restored, then the signal's default action
+// runs. The first four are left alone when the program was started with them ignored.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr int kIgnorableEnds = 4;
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// A byte string that a signal handler may write: filled while signals can arrive, so there
+// are two and the handler reads the one that is complete.
+struct SafeBytes {
+    char bytes[2][256];
+    std::size_t length[2] = {0, 0};
+    volatile std::sig_atomic_t current = 0;
+
+    void Set(const std::string& text) {
+        int next = 1 - current;
+        std::size_t n = std::min(text.size(), sizeof bytes[0]);
+        std::memcpy(bytes[next], text.data(), n);
+        length[next] = n;
+        current = next;
+    }
+};
+
+// Everything the signal handlers touch. One console at a time is active.
+struct HandlerState {
+    volatile std::sig_atomic_t active = 0;
+    volatile std::sig_atomic_t disturbed = 0;   // the next transfer repaints
+    volatile std::sig_atomic_t reenterLater = 0;  // continued in the background
+    int inFd = -1;
+    int outFd = -1;
+    termios saved{};
+    termios raw{};
+    SafeBytes restore;  // undoes every mode and shows the cursor
+    SafeBytes resume;   // sets the modes again after a stop
+    struct sigaction previous[NSIG];
+    bool installed[NSIG] = {};
+    TerminalConsole* console = nullptr;
+};
+
+HandlerState handlerState;
+
+// Async-signal-safe: the prebuilt restore bytes and the saved terminal modes. TCSAFLUSH also
+// throws away input that the program did not read, so no key bytes reach the shell.
+void RestoreTerminal() {
+    int which = handlerState.restore.current;
+    WriteRaw(handlerState.outFd, handlerState.restore.bytes[which], handlerState.restore.length[which]);
+    tcsetattr(handlerState.inFd, TCSAFLUSH, &handlerState.saved);
+}
+
+void ReenterTerminal() {
+    if (tcgetpgrp(handlerState.inFd) != getpgrp()) {
+        handlerState.reenterLater = 1;  // in the background: wait until we are in front again
+        return;
+    }
+    tcsetattr(handlerState.inFd, TCSANOW, &handlerState.raw);
+    int which = handlerState.resume.current;
+    WriteRaw(handlerState.outFd, handlerState.resume.bytes[which], handlerState.resume.length[which]);
+    handlerState.reenterLater = 0;
+}
+
+void SetAction(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int other : kEndSignals) sigaddset(&action.sa_mask, other);
+    for (int other : kOtherSignals) sigaddset(&action.sa_mask, other);
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+void OnEndSignal(int sig) {
+    int savedErrno = errno;
+    if (handlerState.active) {
+        handlerState.active = 0;
+        RestoreTerminal();
+    }
+    SetAction(sig, SIG_DFL, 0);
+    raise(sig);  // delivered with the default action as soon as the handler returns
+    errno = savedErrno;
+}
+
+void OnContinue(int);
+
+void OnStop(int) {
+    int savedErrno = errno;
+    if (handlerState.active) RestoreTerminal();
+    SetAction(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigaddset(&stop, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);  // stops here; SIGCONT's handler re-enters raw mode
+    SetAction(SIGTSTP, OnStop, SA_RESTART);
+    errno = savedErrno;
+}
+
+void OnContinue(int) {
+    int savedErrno = errno;
+    if (handlerState.active) ReenterTerminal();
+    handlerState.disturbed = 1;
+    errno = savedErrno;
+}
+
+void OnResize(int) { handlerState.disturbed = 1; }
+
+void InstallHandlers() {
+    for (int i = 0; i < static_cast<int>(std::size(kEndSignals)); ++i) {
+        int sig = kEndSignals[i];
+        sigaction(sig, nullptr, &handlerState.previous[sig]);
+        if (i < kIgnorableEnds && handlerState.previous[sig].sa_handler == SIG_IGN) continue;
+        SetAction(sig, OnEndSignal, 0);
+        handlerState.installed[sig] = true;
+    }
+    sigaction(SIGTSTP, nullptr, &handlerState.previous[SIGTSTP]);
+    if (handlerState.previous[SIGTSTP].sa_handler != SIG_IGN) {  // no job control: never stopped
+        SetAction(SIGTSTP, OnStop, SA_RESTART);
+        handlerState.installed[SIGTSTP] = true;
+    }
+    sigaction(SIGCONT, nullptr, &handlerState.previous[SIGCONT]);
+    SetAction(SIGCONT, OnContinue, SA_RESTART);
+    handlerState.installed[SIGCONT] = true;
+    sigaction(SIGWINCH, nullptr, &handlerState.previous[SIGWINCH]);
+    SetAction(SIGWINCH, OnResize, SA_RESTART);
+    handlerState.installed[SIGWINCH] = true;
+}
+
+void RemoveHandlers() {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!handlerState.installed[sig]) continue;
+        sigaction(sig, &handlerState.previous[sig], nullptr);
+        handlerState.installed[sig] = false;
+    }
+}
+
+sigset_t HandledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kEndSignals) sigaddset(&set, sig);
+    for (int sig : kOtherSignals) sigaddset(&set, sig);
+    return set;
+}
+
+void CloseAtExit() {
+    if (handlerState.console != nullptr) handlerState.console->Close();
+}
+
+}  // namespace
+
+void WriteRaw(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+SignalHold::SignalHold() {
+    sigset_t handled = HandledSignals();
+    sigprocmask(SIG_BLOCK, &handled, &before_);
+}
+
+SignalHold::~SignalHold() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+void RestoreAttach(TerminalConsole* console, int inFd, int outFd, const termios& saved,
+                   const termios& raw) {
+    handlerState.inFd = inFd;
+    handlerState.outFd = outFd;
+    handlerState.saved = saved;
+    handlerState.raw = raw;
+    handlerState.disturbed = 0;
+    handlerState.reenterLater = 0;
+    handlerState.console = console;
+    InstallHandlers();
+    handlerState.active = 1;
+    static bool atExitSet = false;
+    if (!atExitSet) {
+        std::atexit(CloseAtExit);
+        atExitSet = true;
+    }
+}
+
+void RestoreDetach(const TerminalConsole* console) {
+    if (handlerState.console != console) return;
+    handlerState.active = 0;
+    RemoveHandlers();
+    handlerState.console = nullptr;
+}
+
+bool RestoreServes(const TerminalConsole* console) { return handlerState.console == console; }
+
+void RestoreSetBytes(const std::string& restore, const std::string& resume) {
+    handlerState.restore.Set(restore);
+    handlerState.resume.Set(resume);
+}
+
+bool RestoreTakeDisturbance() {
+    if (!handlerState.disturbed) return false;
+    handlerState.disturbed = 0;
+    return true;
+}
+
+bool RestoreWakePending() { return handlerState.disturbed || handlerState.reenterLater; }
+
+void RestoreReenterIfInFront() {
+    if (handlerState.reenterLater && tcgetpgrp(handlerState.inFd) == getpgrp()) {
+        SignalHold hold;
+        ReenterTerminal();
+    }
+}
+
+}  // namespace zk
