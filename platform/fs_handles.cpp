@@ -223,11 +223,13 @@ Result DosWrite(HFile handle, const void* buffer, std::uint16_t count, std::uint
             if (errno == EINTR) continue;
             // A full disk or the file-size limit: the short count tells it.
             if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || total > 0) break;
+            file->writeShort = true;
             return errno == EIO ? Result{kErrWriteFault} : FromErrno(errno);
         }
         if (n == 0) break;
         total += static_cast<std::size_t>(n);
     }
+    if (total < count) file->writeShort = true;
     *written = static_cast<std::uint16_t>(total);
     return kNoError;
 }
@@ -267,6 +269,33 @@ Result DosChgFilePtr(HFile handle, std::int32_t distance, std::uint16_t method,
     }
     if (newPosition != nullptr) *newPosition = Clamp32(at);
     return kNoError;
+}
+
+Result fs::AdoptDescriptor(int fd, const std::string& hostPath, const std::string& hostName,
+                          HFile* handle) {
+    HFile slot = 0;
+    EnsureInit();
+    if (Result rc = NewHandle(slot)) return rc;
+    OpenFile& file = State().files[slot];
+    file = OpenFile{};
+    file.used = true;
+    file.fd = fd;
+    file.canRead = true;
+    file.canWrite = true;
+    file.hostPath = hostPath;
+    file.hostName = hostName;
+    *handle = slot;
+    return kNoError;
+}
+
+int fs::DescriptorOf(HFile handle) {
+    OpenFile* file = FileOf(handle);
+    return file == nullptr || file->standard ? -1 : file->fd;
+}
+
+bool fs::WriteFellShort(HFile handle) {
+    OpenFile* file = FileOf(handle);
+    return file == nullptr || file->writeShort;
 }
 
 Result DosClose(HFile handle) {

@@ -41,6 +41,7 @@ struct OpenFile {
     bool dangling = false;  // a dangling link read as an empty file (fd is /dev/null)
     bool canRead = false;
     bool canWrite = false;
+    bool writeShort = false;  // a write was short or failed (the replace primitive checks it)
     int fd = -1;
     std::string hostPath;
     std::string hostName;
@@ -154,6 +155,16 @@ struct FoundEntry {
 // Resolves an existing entry and reads its status: the common start of the calls that act on
 // an entry by its path. A root resolves with nothing read (entry.where.isRoot).
 Result FindEntry(const char* name, FoundEntry& entry);
+
+// Makes an open host descriptor, readable and writable, a file handle (the replace
+// primitive's new file); the handle table owns it from then on and DosClose closes it.
+// Returns 0, or 4 when no handle is free (the descriptor then stays the caller's).
+Result AdoptDescriptor(int fd, const std::string& hostPath, const std::string& hostName,
+                       HFile* handle);
+// The host descriptor of an open handle, -1 when the handle is not open.
+int DescriptorOf(HFile handle);
+// Whether a write on the handle has been short or has failed since it was opened.
+bool WriteFellShort(HFile handle);
 
 bool IsReadOnly(const struct stat& status, bool dangling);
 std::uint16_t Attributes(const struct stat& status, bool dangling, const std::string& host);

@@ -24,20 +24,13 @@
 namespace zk {
 namespace {
 
-std::string Real(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    std::string out = resolved != nullptr ? resolved : path;
-    std::free(resolved);
-    return out;
-}
-
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tmp.MakeDir("c");
         tmp.MakeDir("d");
-        c = Real(tmp / "c");
-        d = Real(tmp / "d");
+        c = test::RealHostPath(tmp / "c");
+        d = test::RealHostPath(tmp / "d");
         std::string list = "C=" + c + ":D=" + d;
         ASSERT_EQ(PlatFilesInit(list.c_str(), nullptr), 0);
         ASSERT_EQ(DosSelectDisk(3), 0);

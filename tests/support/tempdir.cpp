@@ -58,4 +58,10 @@ void WriteHostFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
+std::string RealHostPath(const std::string& path) {
+    std::error_code error;
+    fs::path real = fs::canonical(path, error);
+    return error ? path : real.string();
+}
+
 }  // namespace zk::test

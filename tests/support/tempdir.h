@@ -28,5 +28,7 @@ private:
 // Reads and writes whole host files.
 std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, const std::string& content);
+// The real path of a host path (links and dots resolved); the path itself when it has none.
+std::string RealHostPath(const std::string& path);
 
 }  // namespace zk::test

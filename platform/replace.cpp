@@ -1,0 +1,344 @@
+// Replacing a file all or nothing: a unique temporary file beside the target, checked writes,
+// a flush, one rename over the target and a flush of its directory.
+#include "platform/replace.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fs_state.h"
+
+namespace zk {
+
+namespace {
+
+constexpr int kMostLinks = 40;  // as the host allows in one path walk
+constexpr std::size_t kPiece = 0x8000;
+
+// One replace between Begin and Commit or Abandon.
+struct Pending {
+    HFile handle = 0;
+    std::string path;      // the host file replaced (links followed)
+    std::string temp;      // the new file beside it; empty when rewritten in place
+    bool existed = false;
+    struct stat old {};    // the replaced file's status, when it existed
+    int lockFd = -1;       // the replaced file, held against our other writers
+    std::FILE* stream = nullptr;
+};
+
+std::vector<Pending>& Pendings() {
+    static std::vector<Pending> pendings;
+    return pendings;
+}
+
+Pending* PendingOf(HFile handle) {
+    for (Pending& pending : Pendings()) {
+        if (pending.handle == handle) return &pending;
+    }
+    return nullptr;
+}
+
+void Forget(HFile handle) {
+    auto& pendings = Pendings();
+    for (auto it = pendings.begin(); it != pendings.end(); ++it) {
+        if (it->handle != handle) continue;
+        if (it->lockFd >= 0) close(it->lockFd);
+        pendings.erase(it);
+        return;
+    }
+}
+
+std::string DirectoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that a host path names once its links are followed (the links themselves stay).
+// A dangling link names the file it would point to.
+Result FollowLinks(std::string& path) {
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            return errno == ENOENT ? Result{kNoError} : fs::FromErrno(errno, kErrPathNotFound);
+        }
+        if (!S_ISLNK(status.st_mode)) return kNoError;
+        std::vector<char> target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
+        ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return fs::FromErrno(errno, kErrPathNotFound);
+        if (static_cast<std::size_t>(length) >= target.size()) return kErrPathNotFound;
+        std::string next(target.data(), static_cast<std::size_t>(length));
+        path = next.empty() || next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+    }
+    return kErrPathNotFound;
+}
+
+bool WriteWhole(int fd, const char* bytes, std::size_t size, off_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadWhole(int fd, std::string& content) {
+    content.clear();
+    char buffer[kPiece];
+    off_t at = 0;
+    for (;;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        content.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// Gives the new file the replaced file's permission bits and, where the host lets us, its
+// owner; a new target gets what creating it would have given.
+void TakeOverStatus(int fd, const Pending& pending) {
+    if (pending.existed) {
+        fchmod(fd, pending.old.st_mode & 07777);
+        if (pending.old.st_uid != geteuid() || pending.old.st_gid != getegid()) {
+            if (fchown(fd, pending.old.st_uid, pending.old.st_gid) != 0) {
+                // Another owner cannot be given by an ordinary user; the bits stay.
+            }
+        }
+        return;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+}
+
+void FlushDirectory(const std::string& directory) {
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);  // the rename is done either way; a directory that cannot be flushed is no error
+    close(fd);
+}
+
+// The directory cannot take the new file: the complete new contents are written over the
+// file itself, and the old contents put back if that fails.
+Result CommitInPlace(const Pending& pending, int source) {
+    std::string fresh;
+    if (!ReadWhole(source, fresh)) return kErrWriteFault;
+    int fd = open(pending.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fs::FromErrno(errno, kErrPathNotFound);
+    std::string old;
+    Result rc = kNoError;
+    if (!ReadWhole(fd, old)) {
+        rc = kErrReadFault;
+    } else if (!WriteWhole(fd, fresh.data(), fresh.size(), 0) ||
+               ftruncate(fd, static_cast<off_t>(fresh.size())) != 0 || fsync(fd) != 0) {
+        rc = kErrWriteFault;
+        if (WriteWhole(fd, old.data(), old.size(), 0)) {
+            if (ftruncate(fd, static_cast<off_t>(old.size())) == 0) fsync(fd);
+        }
+    }
+    close(fd);
+    return rc;
+}
+
+}  // namespace
+
+Result DosReplaceBegin(const char* target, HFile* handle) {
+    if (target == nullptr || handle == nullptr) return kErrInvalidParameter;
+    Pending pending;
+    fs::Resolved where;
+    Result rc = fs::Resolve(target, fs::Want::Create, where);
+    if (rc != kNoError) return rc;
+    if (where.isRoot) return kErrAccessDenied;
+    pending.path = where.hostPath;
+    rc = FollowLinks(pending.path);
+    if (rc != kNoError) return rc;
+
+    pending.existed = stat(pending.path.c_str(), &pending.old) == 0;
+    if (pending.existed) {
+        // A read-only file is read-only for every caller, as for any open for writing.
+        if (!S_ISREG(pending.old.st_mode) || (pending.old.st_mode & S_IWUSR) == 0) {
+            return kErrAccessDenied;
+        }
+        // Held exclusively, as a writer that denies writers holds a file: a reader or writer
+        // of ours that has it open keeps the replace out.
+        pending.lockFd = open(pending.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (pending.lockFd < 0) return fs::FromErrno(errno, kErrPathNotFound);
+        while (flock(pending.lockFd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK) {
+                close(pending.lockFd);
+                return kErrSharingViolation;
+            }
+            break;  // a file system without locks
+        }
+    }
+    auto fail = [&](Result result) {
+        if (pending.lockFd >= 0) close(pending.lockFd);
+        return result;
+    };
+
+    // mkostemp creates the name with O_EXCL, so an existing entry (a link included) is never
+    // opened, and picks another name until one is free.
+    std::string name = DirectoryOf(pending.path) + "/.zk-new-XXXXXX";
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        pending.temp = name;
+    } else {
+        int error = errno;
+        bool inPlace = (error == EACCES || error == EPERM) && pending.existed &&
+                       access(pending.path.c_str(), W_OK) == 0;
+        if (!inPlace) return fail(fs::FromErrno(error, kErrPathNotFound));
+        // The new contents wait in memory until Commit writes them over the file.
+        fd = memfd_create("zk-replace", MFD_CLOEXEC);
+        if (fd < 0) return fail(fs::FromErrno(errno, kErrPathNotFound));
+    }
+    std::size_t slash = pending.path.rfind('/');
+    rc = fs::AdoptDescriptor(fd, pending.temp.empty() ? pending.path : pending.temp,
+                             pending.path.substr(slash + 1), &pending.handle);
+    if (rc != kNoError) {
+        close(fd);
+        if (!pending.temp.empty()) unlink(pending.temp.c_str());
+        return fail(rc);
+    }
+    *handle = pending.handle;
+    Pendings().push_back(std::move(pending));
+    return kNoError;
+}
+
+Result DosReplaceCommit(HFile handle) {
+    Pending* found = PendingOf(handle);
+    if (found == nullptr) return kErrInvalidHandle;
+    Pending pending = *found;
+    int fd = fs::DescriptorOf(handle);
+    Result rc = fd < 0 || fs::WriteFellShort(handle) ? kErrWriteFault : kNoError;
+    if (pending.temp.empty()) {
+        if (rc == kNoError) rc = CommitInPlace(pending, fd);
+        DosClose(handle);
+        Forget(handle);
+        return rc;
+    }
+    if (rc == kNoError) {
+        TakeOverStatus(fd, pending);
+        if (fsync(fd) != 0) rc = kErrWriteFault;
+    }
+    if (DosClose(handle) != kNoError && rc == kNoError) rc = kErrWriteFault;
+    if (rc == kNoError && rename(pending.temp.c_str(), pending.path.c_str()) != 0) {
+        rc = fs::FromErrno(errno, kErrPathNotFound);
+    }
+    if (rc == kNoError) {
+        FlushDirectory(DirectoryOf(pending.path));
+    } else {
+        unlink(pending.temp.c_str());
+    }
+    Forget(handle);
+    return rc;
+}
+
+void DosReplaceAbandon(HFile handle) {
+    Pending* pending = PendingOf(handle);
+    if (pending == nullptr) return;
+    DosClose(handle);
+    if (!pending->temp.empty()) unlink(pending->temp.c_str());
+    Forget(handle);
+}
+
+Result DosReplaceFile(const char* target, const void* data, std::uint32_t size) {
+    if (data == nullptr && size > 0) return kErrInvalidParameter;
+    HFile handle = 0;
+    if (Result rc = DosReplaceBegin(target, &handle)) return rc;
+    const auto* bytes = static_cast<const char*>(data);
+    std::uint32_t done = 0;
+    while (done < size) {
+        auto count = static_cast<std::uint16_t>(size - done < kPiece ? size - done : kPiece);
+        std::uint16_t written = 0;
+        Result rc = DosWrite(handle, bytes + done, count, &written);
+        if (rc != kNoError || written != count) {
+            DosReplaceAbandon(handle);
+            return rc != kNoError ? rc : Result{kErrWriteFault};
+        }
+        done += count;
+    }
+    return DosReplaceCommit(handle);
+}
+
+// ---- streams ------------------------------------------------------------------------------
+
+std::FILE* PlatFReplaceBegin(const char* target, Result* error) {
+    Result ignored = 0;
+    if (error == nullptr) error = &ignored;
+    HFile handle = 0;
+    *error = DosReplaceBegin(target, &handle);
+    if (*error != kNoError) return nullptr;
+    // The stream writes on a second descriptor of the same new file; Commit flushes it first.
+    int fd = dup(fs::DescriptorOf(handle));
+    std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "w+");
+    if (stream == nullptr) {
+        *error = fs::FromErrno(errno, kErrPathNotFound);
+        if (fd >= 0) close(fd);
+        DosReplaceAbandon(handle);
+        return nullptr;
+    }
+    PendingOf(handle)->stream = stream;
+    return stream;
+}
+
+namespace {
+
+Pending* PendingOfStream(std::FILE* stream) {
+    for (Pending& pending : Pendings()) {
+        if (pending.stream == stream && stream != nullptr) return &pending;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Result PlatFReplaceCommit(std::FILE* stream) {
+    Pending* pending = PendingOfStream(stream);
+    if (pending == nullptr) return kErrInvalidHandle;
+    HFile handle = pending->handle;
+    bool whole = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    if (std::fclose(stream) != 0) whole = false;
+    pending->stream = nullptr;
+    if (!whole) {
+        DosReplaceAbandon(handle);
+        return kErrWriteFault;
+    }
+    return DosReplaceCommit(handle);
+}
+
+void PlatFReplaceAbandon(std::FILE* stream) {
+    Pending* pending = PendingOfStream(stream);
+    if (pending == nullptr) return;
+    std::fclose(stream);
+    pending->stream = nullptr;
+    DosReplaceAbandon(pending->handle);
+}
+
+bool PlatSameFile(const char* first, const char* second) {
+    std::string firstHost;
+    std::string secondHost;
+    if (PlatHostPath(first, firstHost, false) != kNoError ||
+        PlatHostPath(second, secondHost, false) != kNoError) {
+        return false;
+    }
+    struct stat a {};
+    struct stat b {};
+    return stat(firstHost.c_str(), &a) == 0 && stat(secondHost.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace zk
