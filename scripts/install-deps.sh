@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev tmux ncurses-bin ncurses-term
-          libvterm-dev clang libclang-rt-dev python3)
+          libvterm-dev clang libclang-rt-dev python3 man-db groff-base)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

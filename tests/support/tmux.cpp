@@ -129,6 +129,21 @@ std::pair<int, int> TmuxSession::Cursor() {
     return {row, col};
 }
 
+std::string TmuxSession::Format(const std::string& format) {
+    std::string out = Tmux("display-message -p -t " + name_ + " " + ShellQuote(format));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+void TmuxSession::PipeOutput(const std::string& file) {
+    Tmux("pipe-pane -o -t " + name_ + " " + ShellQuote("cat >> " + ShellQuote(file)));
+}
+
+void TmuxSession::Resize(int width, int height) {
+    Tmux("resize-window -t " + name_ + " -x " + std::to_string(width) + " -y " +
+         std::to_string(height));
+}
+
 int TmuxSession::PanePid() {
     std::string out = Tmux("display-message -p -t " + name_ + " '#{pane_pid}'");
     return std::atoi(out.c_str());

@@ -38,6 +38,12 @@ public:
     std::pair<int, int> Cursor();
     // The pid of the program's shell in the pane.
     int PanePid();
+    // A tmux format of the pane ("#{cursor_flag}", "#{pane_tty}"), without its line end.
+    std::string Format(const std::string& format);
+    // Appends every byte the pane's program writes to file, from now on.
+    void PipeOutput(const std::string& file);
+    // Makes the window width x height cells.
+    void Resize(int width, int height);
     const std::string& Name() const { return name_; }
 
 private:

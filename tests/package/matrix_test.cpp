@@ -1,0 +1,414 @@
+// The terminal matrix: each built program in a real terminal (tmux) under many terminal
+// types, locales, a resize and the signals a shell or a desktop sends. Every row starts the
+// program, gives it one key (the full-screen programs), takes its way out, and then checks
+// the terminal it left: the stty settings as before, the cursor shown, the keypad and cursor
+// keys in normal mode, synchronized output ended, and every mode the program set undone in
+// the bytes it wrote.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace zk::test {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kWait{10000};
+
+enum class Program { kSetup, kZkd, kZkcomp };
+enum class Way {
+    kKeyAndOut,     // start, one key, the program's own way out
+    kResize,        // start, smaller than 80 x 25 and back, one key, out
+    kSignal,        // start, then the signal ends it
+    kStopContinue,  // start, SIGTSTP, SIGCONT, one key, out
+};
+enum class Chars { kUtf8, kAscii, kAny };
+
+struct Row {
+    const char* name;
+    Program program;
+    const char* term;    // nullptr: TERM is not set at all
+    const char* locale;  // LANG (LC_ALL and LC_CTYPE are unset)
+    Way way;
+    int signal;
+    Chars chars;         // what the bytes written must be
+    bool monochrome;     // no colour may be written
+    const char* checks;
+};
+
+constexpr const char* kUtf8 = "C.UTF-8";
+
+// clang-format off
+constexpr Row kRows[] = {
+    // Terminal types: each program starts, takes a key and leaves cleanly under each.
+    {"SetupXterm256", Program::kSetup, "xterm-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup under xterm-256color: menu drawn with UTF-8 frames, Down moves the bar, Esc ends with status 0, modes restored"},
+    {"SetupScreen256", Program::kSetup, "screen-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup under screen-256color: the screen/tmux key variants work, modes restored"},
+    {"SetupTmux256", Program::kSetup, "tmux-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup under tmux-256color: modes restored"},
+    {"SetupLinux", Program::kSetup, "linux", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup under linux: the linux console's key table still reads Down, no cursor shape sent, modes restored"},
+    {"SetupRxvt", Program::kSetup, "rxvt-unicode-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup under rxvt-unicode-256color: modes restored"},
+    {"SetupKitty", Program::kSetup, "xterm-kitty", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup under xterm-kitty (the keyboard probe finds no support in tmux): modes restored"},
+    {"SetupVt220", Program::kSetup, "vt220", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
+     "setup under vt220, a terminal without colours: monochrome only, modes restored"},
+    {"SetupDumb", Program::kSetup, "dumb", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
+     "setup under dumb: monochrome, no keyboard probe, still usable, modes restored"},
+    {"SetupUnknownTerm", Program::kSetup, "zk-no-such-terminal", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup under a TERM without terminfo: read as xterm, modes restored"},
+    {"SetupNoTerm", Program::kSetup, nullptr, kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "setup with TERM unset: modes restored"},
+    {"ZkdXterm256", Program::kZkd, "xterm-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd under xterm-256color: list drawn, Down moves the bar, Esc ends with status 0, modes restored"},
+    {"ZkdScreen256", Program::kZkd, "screen-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd under screen-256color: modes restored"},
+    {"ZkdTmux256", Program::kZkd, "tmux-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd under tmux-256color: modes restored"},
+    {"ZkdLinux", Program::kZkd, "linux", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd under linux: the linux key table still reads Down, modes restored"},
+    {"ZkdRxvt", Program::kZkd, "rxvt-unicode-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd under rxvt-unicode-256color: modes restored"},
+    {"ZkdKitty", Program::kZkd, "xterm-kitty", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd under xterm-kitty: modes restored"},
+    {"ZkdVt220", Program::kZkd, "vt220", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
+     "Zkd under vt220: monochrome only, modes restored"},
+    {"ZkdDumb", Program::kZkd, "dumb", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
+     "Zkd under dumb: monochrome, still usable, modes restored"},
+    {"ZkdUnknownTerm", Program::kZkd, "zk-no-such-terminal", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd under a TERM without terminfo: modes restored"},
+    {"ZkdNoTerm", Program::kZkd, nullptr, kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "Zkd with TERM unset: modes restored"},
+    {"ZkcompXterm256", Program::kZkcomp, "xterm-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under xterm-256color: compiles, writes only its report (no escape sequence), touches no mode"},
+    {"ZkcompScreen256", Program::kZkcomp, "screen-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under screen-256color: only its report, no mode touched"},
+    {"ZkcompTmux256", Program::kZkcomp, "tmux-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under tmux-256color: only its report, no mode touched"},
+    {"ZkcompLinux", Program::kZkcomp, "linux", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under linux: only its report, no mode touched"},
+    {"ZkcompRxvt", Program::kZkcomp, "rxvt-unicode-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under rxvt-unicode-256color: only its report, no mode touched"},
+    {"ZkcompKitty", Program::kZkcomp, "xterm-kitty", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under xterm-kitty: only its report, no mode touched"},
+    {"ZkcompVt220", Program::kZkcomp, "vt220", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under vt220: only its report, no mode touched"},
+    {"ZkcompDumb", Program::kZkcomp, "dumb", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under dumb: only its report, no mode touched"},
+    {"ZkcompUnknownTerm", Program::kZkcomp, "zk-no-such-terminal", kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp under a TERM without terminfo: only its report, no mode touched"},
+    {"ZkcompNoTerm", Program::kZkcomp, nullptr, kUtf8, Way::kKeyAndOut, 0, Chars::kAny, false,
+     "Zkcomp with TERM unset: only its report, no mode touched"},
+
+    // Locales: outside UTF-8 the frames are ASCII and no byte above 0x7F is written.
+    {"SetupLangC", Program::kSetup, "xterm-256color", "C", Way::kKeyAndOut, 0, Chars::kAscii, false,
+     "setup with LANG=C: ASCII frames, no byte above 0x7F, modes restored"},
+    {"SetupLatin1", Program::kSetup, "xterm-256color", "en_US.ISO-8859-1", Way::kKeyAndOut, 0, Chars::kAscii, false,
+     "setup in an ISO-8859-1 locale: ASCII frames, no byte above 0x7F, modes restored"},
+    {"ZkdLangC", Program::kZkd, "xterm-256color", "C", Way::kKeyAndOut, 0, Chars::kAscii, false,
+     "Zkd with LANG=C: ASCII frames, no byte above 0x7F, modes restored"},
+    {"ZkdLatin1", Program::kZkd, "xterm-256color", "en_US.ISO-8859-1", Way::kKeyAndOut, 0, Chars::kAscii, false,
+     "Zkd in an ISO-8859-1 locale: ASCII frames, no byte above 0x7F, modes restored"},
+
+    // A resize below 80 x 25 and back while the program runs.
+    {"SetupResize", Program::kSetup, "xterm-256color", kUtf8, Way::kResize, 0, Chars::kUtf8, false,
+     "setup resized to 60 x 20 and back: no crash, the whole screen repainted once there is room, then usable"},
+    {"ZkdResize", Program::kZkd, "xterm-256color", kUtf8, Way::kResize, 0, Chars::kUtf8, false,
+     "Zkd resized to 60 x 20 and back: no crash, the whole screen repainted once there is room, then usable"},
+
+    // Signals from outside.
+    {"SetupSigterm", Program::kSetup, "xterm-256color", kUtf8, Way::kSignal, SIGTERM, Chars::kUtf8, false,
+     "setup ended by SIGTERM: dies by the signal, modes restored, cursor shown"},
+    {"SetupSighup", Program::kSetup, "xterm-256color", kUtf8, Way::kSignal, SIGHUP, Chars::kUtf8, false,
+     "setup ended by SIGHUP: dies by the signal, modes restored"},
+    {"SetupSigint", Program::kSetup, "xterm-256color", kUtf8, Way::kSignal, SIGINT, Chars::kUtf8, false,
+     "setup ended by SIGINT from outside: dies by the signal, modes restored"},
+    {"SetupSigquit", Program::kSetup, "xterm-256color", kUtf8, Way::kSignal, SIGQUIT, Chars::kUtf8, false,
+     "setup ended by SIGQUIT: dies by the signal, modes restored"},
+    {"SetupStopContinue", Program::kSetup, "xterm-256color", kUtf8, Way::kStopContinue, 0, Chars::kUtf8, false,
+     "setup stopped by SIGTSTP gives the shell a cooked terminal with the cursor shown; SIGCONT takes it back, repaints, and it is usable"},
+    {"ZkdSigterm", Program::kZkd, "xterm-256color", kUtf8, Way::kSignal, SIGTERM, Chars::kUtf8, false,
+     "Zkd ended by SIGTERM: dies by the signal, modes restored, cursor shown"},
+    {"ZkdSighup", Program::kZkd, "xterm-256color", kUtf8, Way::kSignal, SIGHUP, Chars::kUtf8, false,
+     "Zkd ended by SIGHUP: dies by the signal, modes restored"},
+    {"ZkdSigint", Program::kZkd, "xterm-256color", kUtf8, Way::kSignal, SIGINT, Chars::kUtf8, false,
+     "Zkd ended by SIGINT from outside: dies by the signal, modes restored"},
+    {"ZkdSigquit", Program::kZkd, "xterm-256color", kUtf8, Way::kSignal, SIGQUIT, Chars::kUtf8, false,
+     "Zkd ended by SIGQUIT: dies by the signal, modes restored"},
+    {"ZkdStopContinue", Program::kZkd, "xterm-256color", kUtf8, Way::kStopContinue, 0, Chars::kUtf8, false,
+     "Zkd stopped by SIGTSTP gives the shell a cooked terminal with the cursor shown; SIGCONT takes it back, repaints, and it is usable"},
+};
+// clang-format on
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+template <typename Predicate>
+bool WaitUntil(Predicate done, milliseconds timeout = kWait) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return true;
+}
+
+// The process state letter of a pid ('T' stopped), '?' when it is gone.
+char ProcessState(int pid) {
+    std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+// True when every mode that the bytes turn on is turned off again after its last use.
+bool EndsOff(const std::string& bytes, const std::string& on, const std::string& off) {
+    std::size_t lastOn = bytes.rfind(on);
+    if (lastOn == std::string::npos) return true;
+    std::size_t lastOff = bytes.rfind(off);
+    return lastOff != std::string::npos && lastOff > lastOn;
+}
+
+// Whether any SGR in the bytes sets a foreground or background colour.
+bool WritesColour(const std::string& bytes) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+            ++end;
+        }
+        if (end >= bytes.size() || bytes[end] != 'm') continue;
+        std::string params = bytes.substr(at + 2, end - at - 2);
+        std::size_t start = 0;
+        while (start <= params.size()) {
+            std::size_t semi = params.find(';', start);
+            std::string piece = params.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+            if (!piece.empty()) {
+                int value = std::stoi(piece);
+                if ((value >= 30 && value <= 38) || (value >= 40 && value <= 48) ||
+                    (value >= 90 && value <= 97) || (value >= 100 && value <= 107)) {
+                    return true;
+                }
+            }
+            if (semi == std::string::npos) break;
+            start = semi + 1;
+        }
+    }
+    return false;
+}
+
+class TerminalMatrix : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        const Row& row = GetParam();
+        RecordProperty("checks", row.checks);
+        drive_.Write("ZK/Z.ENV", "TOG=1,0,0,,,,1,1,0,1,0,80,1,1,1,,0,,,,,30,0,2,0,1,1,1,,0,0,,,32,16,8,\r\n"
+                                 "MAC=C:\\ZK\\MAC\r\nRES=C:\\ZK\r\nTEMP=C:\\ZK\r\n");
+        drive_.MakeDir("ZK/MAC");
+        drive_.Write("WORK/ALPHA.TXT", "alpha\r\n");
+        drive_.Write("WORK/BETA.TXT", "beta\r\n");
+        drive_.Write("WORK/GAMMA.TXT", "gamma\r\n");
+        drive_.Write("WORK/HELLO.MMM", "\"Hello\"\r\nDown 3\r\n");
+    }
+
+    std::string Control(const std::string& name) const { return control_ / name; }
+
+    void Start() {
+        const Row& row = GetParam();
+        std::string binary;
+        switch (row.program) {
+            case Program::kSetup: binary = "setup"; break;
+            case Program::kZkd: binary = "Zkd"; break;
+            case Program::kZkcomp: binary = "Zkcomp HELLO.MMM"; break;
+        }
+        std::string script = "ulimit -c 0\n";
+        script += "exec 2>>" + ShellQuote(Control("stderr")) + "\n";
+        script += "unset LC_ALL LC_CTYPE LC_MESSAGES\n";
+        script += "export LANG=" + ShellQuote(row.locale) + "\n";
+        script += row.term != nullptr ? "export TERM=" + ShellQuote(row.term) + "\n" : "unset TERM\n";
+        script += "export ZK_DRIVES=" + ShellQuote("C=" + drive_.Path()) + " Z='C:\\ZK'\n";
+        script += "cd " + ShellQuote(drive_ / "WORK") + "\n";
+        script += "stty -g > " + ShellQuote(Control("before.stty")) + "\n";
+        // The output is recorded from the program's first byte on.
+        script += "while [ ! -e " + ShellQuote(Control("go")) + " ]; do sleep 0.01; done\n";
+        // The program runs as a shell's foreground job, in a process group of its own.
+        script += ShellQuote(ZK_JOB) + " " + ShellQuote(Control("pid")) + " " + ShellQuote(Control("fg")) +
+                  " " + ShellQuote(std::string(ZK_BIN_DIR) + "/") + binary + "\n";
+        script += "status=$?\n";
+        script += "stty -g > " + ShellQuote(Control("after.stty")) + "\n";
+        script += "exit $status\n";
+        WriteHostFile(Control("run.sh"), script);
+        session_ = std::make_unique<TmuxSession>("sh " + ShellQuote(Control("run.sh")));
+        ASSERT_TRUE(WaitUntil([&] { return !ReadAll(Control("before.stty")).empty(); }));
+        session_->PipeOutput(Control("output"));
+        WriteHostFile(Control("go"), "");
+        ASSERT_TRUE(WaitUntil([&] { return !Trimmed(ReadAll(Control("pid"))).empty(); }));
+        pid_ = std::stoi(ReadAll(Control("pid")));
+    }
+
+    // Waits for the program's first full screen.
+    void WaitDrawn() {
+        const char* last = GetParam().program == Program::kSetup ? "Save settings" : "Esc";
+        const char* first = GetParam().program == Program::kSetup ? "Setup 2.0" : "Zk directory display";
+        ASSERT_TRUE(session_->WaitFor(first, kWait)) << session_->ScreenText();
+        ASSERT_TRUE(session_->WaitFor(last, kWait)) << session_->ScreenText();
+    }
+
+    // The bar's row and the row below it, with their attributes.
+    std::pair<std::string, std::string> BarRows() {
+        std::size_t bar = GetParam().program == Program::kSetup ? 3 : 2;
+        std::vector<std::string> rows = session_->Capture(true);
+        if (rows.size() <= bar + 1) return {};
+        return {rows[bar], rows[bar + 1]};
+    }
+
+    // One key (Down), seen to move the bar: both rows are painted anew.
+    void OneKey() {
+        auto before = BarRows();
+        session_->SendKeys("Down");
+        EXPECT_TRUE(WaitUntil([&] {
+            auto now = BarRows();
+            return now.first != before.first && now.second != before.second;
+        })) << "the bar did not move\n"
+            << session_->ScreenText();
+    }
+
+    // The program's own way out: Esc, and the screen it leaves.
+    void WayOut() {
+        session_->SendKeys("Escape");
+        EXPECT_EQ(session_->WaitExit(kWait), 0);
+        if (GetParam().program == Program::kSetup) {
+            EXPECT_NE(session_->ScreenText().find("The Z.ENV file was not updated"), std::string::npos)
+                << session_->ScreenText();
+        } else {
+            EXPECT_NE(session_->ScreenText().find("Zk directory display"), std::string::npos);
+        }
+    }
+
+    // The terminal after the program ended.
+    void CheckTerminalAfter() {
+        const Row& row = GetParam();
+        std::string before = ReadAll(Control("before.stty"));
+        ASSERT_TRUE(WaitUntil([&] { return !ReadAll(Control("after.stty")).empty(); }));
+        EXPECT_EQ(ReadAll(Control("after.stty")), before) << "stty settings changed";
+        EXPECT_EQ(session_->Format("#{cursor_flag}"), "1") << "cursor left hidden";
+        EXPECT_EQ(session_->Format("#{keypad_flag}"), "0") << "keypad left in application mode";
+        EXPECT_EQ(session_->Format("#{keypad_cursor_flag}"), "0") << "cursor keys left in application mode";
+        std::string bytes = ReadAll(Control("output"));
+        EXPECT_TRUE(EndsOff(bytes, "\x1b[?2026h", "\x1b[?2026l")) << "synchronized output left on";
+        EXPECT_TRUE(EndsOff(bytes, "\x1b=", "\x1b>")) << "keypad mode left on";
+        EXPECT_TRUE(EndsOff(bytes, "\x1b[>1u", "\x1b[<u")) << "keyboard protocol left pushed";
+        EXPECT_TRUE(EndsOff(bytes, "\x1b[?25l", "\x1b[?25h")) << "cursor left hidden";
+        EXPECT_TRUE(EndsOff(bytes, "\x1b[2 q", "\x1b[0 q")) << "cursor shape left changed";
+        if (row.program == Program::kZkcomp) {
+            EXPECT_NE(bytes.find("macro compiled to"), std::string::npos) << bytes;
+            EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << "Zkcomp wrote an escape sequence";
+            EXPECT_TRUE(drive_.Exists("ZK/MAC/HELLO.MAC"));
+            return;
+        }
+        if (row.chars == Chars::kAscii) {
+            std::size_t high = 0;
+            while (high < bytes.size() && static_cast<unsigned char>(bytes[high]) <= 0x7F) ++high;
+            EXPECT_EQ(high, bytes.size()) << "a byte above 0x7F outside UTF-8, at " << high;
+            EXPECT_NE(bytes.find("+-"), std::string::npos) << "no ASCII frame";
+        } else if (row.chars == Chars::kUtf8) {
+            EXPECT_NE(bytes.find("\xe2\x94"), std::string::npos) << "no UTF-8 box character";
+        }
+        if (row.monochrome) {
+            EXPECT_FALSE(WritesColour(bytes)) << "colour on a terminal without";
+        }
+    }
+
+    TempDir drive_;
+    TempDir control_;
+    std::unique_ptr<TmuxSession> session_;
+    int pid_ = -1;
+};
+
+// gtest prints a row by its name; a failure says what the row checks.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+TEST_P(TerminalMatrix, LeavesTheTerminalAsItFoundIt) {
+    const Row& row = GetParam();
+    SCOPED_TRACE(row.checks);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (row.program == Program::kZkcomp) {
+        EXPECT_EQ(session_->WaitExit(kWait), 0);
+        CheckTerminalAfter();
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitDrawn());
+    switch (row.way) {
+        case Way::kKeyAndOut:
+            OneKey();
+            WayOut();
+            break;
+        case Way::kResize: {
+            std::string full = session_->ScreenText();
+            // The repaint that the smaller size causes, then the size it had.
+            std::size_t written = ReadAll(Control("output")).size();
+            session_->Resize(60, 20);
+            ASSERT_TRUE(WaitUntil([&] { return session_->Format("#{window_width}x#{window_height}") == "60x20"; }));
+            ASSERT_TRUE(WaitUntil([&] { return ReadAll(Control("output")).size() > written; }))
+                << "no repaint after the resize";
+            session_->Resize(80, 25);
+            ASSERT_TRUE(WaitUntil([&] { return session_->ScreenText() == full; }))
+                << "not repainted in full:\n"
+                << session_->ScreenText();
+            EXPECT_NE(ProcessState(pid_), '?');
+            OneKey();
+            WayOut();
+            break;
+        }
+        case Way::kSignal:
+            ASSERT_EQ(kill(pid_, row.signal), 0);
+            EXPECT_EQ(session_->WaitExit(kWait), 128 + row.signal);
+            break;
+        case Way::kStopContinue: {
+            std::string tty = session_->Format("#{pane_tty}");
+            std::string before = Trimmed(ReadAll(Control("before.stty")));
+            ASSERT_EQ(kill(pid_, SIGTSTP), 0);
+            ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid_) == 'T'; }));
+            EXPECT_TRUE(WaitUntil([&] { return Trimmed(RunCapture("stty -g < " + ShellQuote(tty))) == before; }))
+                << "the stopped program left the terminal raw";
+            EXPECT_EQ(session_->Format("#{cursor_flag}"), "1");
+            EXPECT_EQ(session_->Format("#{keypad_flag}"), "0");
+            std::size_t written = ReadAll(Control("output")).size();
+            // Like the shell's fg: the job gets the terminal and SIGCONT.
+            WriteHostFile(Control("fg"), "");
+            EXPECT_TRUE(WaitUntil([&] { return Trimmed(RunCapture("stty -g < " + ShellQuote(tty))) != before; }))
+                << "the continued program did not take the terminal back";
+            EXPECT_TRUE(WaitUntil([&] { return ReadAll(Control("output")).size() > written + 1000; }))
+                << "no repaint after SIGCONT";
+            OneKey();
+            WayOut();
+            break;
+        }
+    }
+    CheckTerminalAfter();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalMatrix, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace zk::test
