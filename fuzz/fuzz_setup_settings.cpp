@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/files.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
+#include "tests/support/memory_console.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
 #include "platform/host.h"
+#include "tests/support/memory_console.h"
 #include "toolkit/toolkit.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "tests/support/memory_console.h"
 #include "tests/support/tmux.h"
 #include "toolkit/toolkit.h"
 

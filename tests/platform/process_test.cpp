@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "tests/support/memory_console.h"
 #include "tests/support/tempdir.h"
 
 namespace zk {

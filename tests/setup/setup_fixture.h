@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/files.h"
 #include "setup/setup.h"
+#include "tests/support/memory_console.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/console.h"
+#include "tests/support/memory_console.h"
 #include "toolkit/toolkit.h"
 
 namespace zk::test {

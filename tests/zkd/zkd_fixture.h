@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "tests/support/memory_console.h"
 #include "tests/support/tempdir.h"
 
 namespace zk::test {

@@ -1,7 +1,8 @@
 // The memory console: the screen as a cell array, keys from a queue, every transfer recorded.
+#include "tests/support/memory_console.h"
+
 #include <algorithm>
 
-#include "platform/console.h"
 #include "platform/keydecoder.h"
 
 namespace zk {
