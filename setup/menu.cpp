@@ -37,57 +37,58 @@ const char kMenuFooter[] = " \x18 \x19 Enter Esc ";
 
 // The pages behind each menu entry, in order. Pages that later work adds have their places
 // marked where they belong.
-const Page kKeyboardPages[] = {
-    PageInsertTypeoverMode,
-    // PageStandardKeyboard: " standard keyboard " goes here.
-    // PageKeyboardMap: " keyboard map " goes here.
+const Page* const kKeyboardPages[] = {
+    &PageInsertTypeoverMode,
+    // " standard keyboard " (PageStandardKeyboard) goes here.
+    // " keyboard map " (PageKeyboardMap) goes here.
 };
-const Page kDisplayPages[] = {
-    PageCursorShape,
-    PageVideoZoom,
-    // PageWindowColors: " window colors " goes here.
-    PageShowChangeLines,
-    PageAutoPrompt,
+const Page* const kDisplayPages[] = {
+    &PageCursorShape,
+    &PageVideoZoom,
+    // " window colors " (PageWindowColors) goes here.
+    &PageShowChangeLines,
+    &PageAutoPrompt,
 };
-const Page kPrinterPages[] = {PagePrinterOptions};
-const Page kAutoIndentPages[] = {PageAutoIndent};
-const Page kTabsPages[] = {
-    // PageTabsAndMargin: " tabs & margin " goes here.
-    PageTabCharacterProcessing,
-    PageTabKeyAction,
-    PageShowHideMargin,
+const Page* const kPrinterPages[] = {&PagePrinterOptions};
+const Page* const kAutoIndentPages[] = {&PageAutoIndent};
+const Page* const kTabsPages[] = {
+    // " tabs & margin " (PageTabsAndMargin) goes here.
+    &PageTabCharacterProcessing,
+    &PageTabKeyAction,
+    &PageShowHideMargin,
 };
-const Page kQueryPages[] = {
-    PageQueryMethod,
-    PageIgnoreCaseQuery,
-    PageQueryMarks,
-    PageMaximumQueryLength,
-    PageQueryPath,
-    // PageQueryPathDictionary: " query path dictionary " goes here.
-    // PageQueryPatternDictionary: " query pattern dictionary " goes here.
-    // PageSkipList: " skip list " goes here.
-    PageWordProcessorFiles,
+const Page* const kQueryPages[] = {
+    &PageQueryMethod,
+    &PageIgnoreCaseQuery,
+    &PageQueryMarks,
+    &PageMaximumQueryLength,
+    &PageQueryPath,
+    // " query path dictionary " (PageQueryPathDictionary) goes here.
+    // " query pattern dictionary " (PageQueryPatternDictionary) goes here.
+    // " skip list " (PageSkipList) goes here.
+    &PageWordProcessorFiles,
 };
-const Page kSearchPages[] = {PageIgnoreCaseSearch, PageRegularExpressionSearch};
-const Page kMacroPages[] = {
-    // PageMacroSets: " macro sets " goes here.
-    // PageDefaultMacroSet: " default macro set " goes here.
-    PageMacroDirectory,
+const Page* const kSearchPages[] = {&PageIgnoreCaseSearch, &PageRegularExpressionSearch};
+const Page* const kMacroPages[] = {
+    // " macro sets " (PageMacroSets) goes here.
+    // " default macro set " (PageDefaultMacroSet, skipped when there is no set) goes here.
+    &PageMacroDirectory,
 };
-// Compilers: its only page, " compilers ", comes with the compile command table; until then
-// the entry runs no page. The null entry is its place.
-const Page* const kCompilerPages = nullptr;
-const Page kMemoryPages[] = {PageClipboardSize, PageCacheSize, PageChangeBufferSize};
-const Page kAutoSavePages[] = {PageAutoSave, PageRestoreDirectory, PageRestoreLastSession};
-const Page kBackupPages[] = {PageBackupFiles, PageBackupDirectory};
-const Page kTempPages[] = {PageTempDirectory};
+// Compilers: its only page, " compilers " (PageCompilers), comes with the compile command
+// table; until then the entry runs no page. The null entry is its place.
+const Page* const* const kCompilerPages = nullptr;
+const Page* const kMemoryPages[] = {&PageClipboardSize, &PageCacheSize, &PageChangeBufferSize};
+const Page* const kAutoSavePages[] = {&PageAutoSave, &PageRestoreDirectory,
+                                      &PageRestoreLastSession};
+const Page* const kBackupPages[] = {&PageBackupFiles, &PageBackupDirectory};
+const Page* const kTempPages[] = {&PageTempDirectory};
 
 struct MenuEntry {
-    const Page* pages;
+    const Page* const* pages;
     std::int16_t count;
 };
 template <std::size_t N>
-constexpr MenuEntry Entry(const Page (&pages)[N]) {
+constexpr MenuEntry Entry(const Page* const (&pages)[N]) {
     return MenuEntry{pages, static_cast<std::int16_t>(N)};
 }
 const MenuEntry kMenuEntries[kSaveIndex] = {
@@ -116,26 +117,35 @@ void ClearScreen() {
 }
 
 void DrawTitleBar() {
-    DrawWindow(0, 0, 23, 79, SetupAttrs.slot[0], nullptr, nullptr, 0, nullptr);
-    ScrWriteCharsAttr(kSetupTitle, kSetupTitleLength, 0, 14, &SetupAttrs.slot[4], 0);
+    DrawWindow(0, 0, 23, 79, SetupAttrs.slot[kSlotMainScreen], nullptr, nullptr, 0, nullptr);
+    ScrWriteCharsAttr(kSetupTitle, kSetupTitleLength, 0, 14, &SetupAttrs.slot[kSlotTitle], 0);
 }
 
 void DrawMainMenu(std::uint16_t footer) {
-    DrawWindow(2, 4, 18, 24, SetupAttrs.slot[1], kMenuLabels, nullptr, 0,
+    DrawWindow(2, 4, 18, 24, SetupAttrs.slot[kSlotMenuBox], kMenuLabels, nullptr, 0,
                footer ? kMenuFooter : nullptr);
     ScrWriteChars(kSeparator, sizeof kSeparator - 1, 16, 4, 0);
     std::int16_t index = Setup().menuIndex;
     if (footer == 0 && index >= 0) {
         std::int16_t position = index == kSaveIndex ? kSavePosition : index;
-        ScrFillAttr(&SetupAttrs.slot[3], kBarWidth, PositionRow(position), kMenuColumn, 0);
+        ScrFillAttr(&SetupAttrs.slot[kSlotMenuBar], kBarWidth, PositionRow(position), kMenuColumn, 0);
     }
 }
 
-KeyCode PageSequence(const Page* pages, std::int16_t first, std::int16_t count) {
+KeyCode PageSequence(const Page* const* pages, std::int16_t first, std::int16_t count) {
     std::int16_t i = LastKey == kKeyPgUp ? static_cast<std::int16_t>(count - 1) : first;
     KeyCode result = LastKey;
     while (i >= first && i <= count - 1) {
-        result = pages[i]();
+        const Page& page = *pages[i];
+        if (page.Skipped()) {
+            // Passed over with LastKey as it is: back when the user was going back, on
+            // otherwise (also when the sequence was entered on it with another key).
+            result = LastKey;
+            if (LastKey == kKeyPgUp) --i;
+            else ++i;
+            continue;
+        }
+        result = page();
         if (result == kKeyEsc) return result;
         if (result == kKeyPgUp) --i;
         else if (result == kKeyPgDn) ++i;
@@ -146,8 +156,8 @@ KeyCode PageSequence(const Page* pages, std::int16_t first, std::int16_t count) 
 std::int16_t MenuBar(std::int16_t position) {
     std::int16_t previous = position;
     for (;;) {
-        ScrFillAttr(&SetupAttrs.slot[2], kBarWidth, PositionRow(previous), kMenuColumn, 0);
-        ScrFillAttr(&SetupAttrs.slot[3], kBarWidth, PositionRow(position), kMenuColumn, 0);
+        ScrFillAttr(&SetupAttrs.slot[kSlotMenuEntry], kBarWidth, PositionRow(previous), kMenuColumn, 0);
+        ScrFillAttr(&SetupAttrs.slot[kSlotMenuBar], kBarWidth, PositionRow(position), kMenuColumn, 0);
         previous = position;
         ScrShow();
         KeyCode key = KeyGet(kIoWait);
@@ -171,7 +181,7 @@ std::int16_t MenuBar(std::int16_t position) {
             chosen = -1;
         }
         if (chosen != -2) {
-            ScrFillAttr(&SetupAttrs.slot[2], kBarWidth, PositionRow(previous), kMenuColumn, 0);
+            ScrFillAttr(&SetupAttrs.slot[kSlotMenuEntry], kBarWidth, PositionRow(previous), kMenuColumn, 0);
             ScrShow();
             if (chosen >= kSeparatorPosition) --chosen;  // 13 and 14 report as 12 and 13
             return chosen;

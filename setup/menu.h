@@ -4,14 +4,10 @@
 
 #include <cstdint>
 
+#include "setup/page.h"
 #include "toolkit/keys.h"
 
 namespace zk {
-
-// A setting page: draws its own window, changes only Settings (or its own files), and
-// returns the key that ended it. PgDn goes on, PgUp goes back, Esc leaves, any other key
-// shows the same page again.
-using Page = KeyCode (*)();
 
 // Clears rows 0-23 to slot 0 with the full-screen frame and writes the title (no ScrShow).
 void DrawTitleBar();
@@ -19,8 +15,10 @@ void DrawTitleBar();
 // light bar on the current menu entry (none when it is -1).
 void DrawMainMenu(std::uint16_t footer);
 // Runs pages first..count-1 (from the last one when LastKey is PgUp); returns the key that
-// ended the sequence.
-KeyCode PageSequence(const Page* pages, std::int16_t first, std::int16_t count);
+// ended the sequence. A page draws its own window, changes only Settings (or its own files),
+// and returns the key that ended it: PgDn goes on, PgUp goes back, Esc leaves, any other key
+// shows the same page again. A skipped page is passed in the direction of travel.
+KeyCode PageSequence(const Page* const* pages, std::int16_t first, std::int16_t count);
 
 // The menu's light bar over positions 0-14 (13 is the separator): the entry index 0-13
 // chosen, or -1 for Esc.

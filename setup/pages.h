@@ -1,43 +1,44 @@
-// setup's setting pages: switches, choices and sizes; directories; printer options. Each
-// takes no arguments and returns the key that ended it (also in LastKey).
+// setup's setting pages: switches, choices and sizes; directories; printer options. Each is
+// a record (setup/page.h); called, it runs and returns the key that ended it (also in LastKey).
 #pragma once
 
 #include <cstdint>
 
+#include "setup/page.h"
 #include "toolkit/keys.h"
 
 namespace zk {
 
 // Switches, choices and sizes (all stored in TOG= fields, the query path in QPATH=).
-KeyCode PageInsertTypeoverMode();
-KeyCode PageCursorShape();
-KeyCode PageVideoZoom();
-KeyCode PageShowChangeLines();
-KeyCode PageAutoPrompt();
-KeyCode PageAutoIndent();
-KeyCode PageTabCharacterProcessing();
-KeyCode PageTabKeyAction();
-KeyCode PageShowHideMargin();
-KeyCode PageQueryMethod();
-KeyCode PageIgnoreCaseQuery();
-KeyCode PageQueryMarks();
-KeyCode PageMaximumQueryLength();
-KeyCode PageQueryPath();
-KeyCode PageWordProcessorFiles();
-KeyCode PageIgnoreCaseSearch();
-KeyCode PageRegularExpressionSearch();
-KeyCode PageClipboardSize();
-KeyCode PageCacheSize();
-KeyCode PageChangeBufferSize();
-KeyCode PageAutoSave();
-KeyCode PageRestoreLastSession();
+extern const Page PageInsertTypeoverMode;
+extern const Page PageCursorShape;
+extern const Page PageVideoZoom;
+extern const Page PageShowChangeLines;
+extern const Page PageAutoPrompt;
+extern const Page PageAutoIndent;
+extern const Page PageTabCharacterProcessing;
+extern const Page PageTabKeyAction;
+extern const Page PageShowHideMargin;
+extern const Page PageQueryMethod;
+extern const Page PageIgnoreCaseQuery;
+extern const Page PageQueryMarks;
+extern const Page PageMaximumQueryLength;
+extern const Page PageQueryPath;
+extern const Page PageWordProcessorFiles;
+extern const Page PageIgnoreCaseSearch;
+extern const Page PageRegularExpressionSearch;
+extern const Page PageClipboardSize;
+extern const Page PageCacheSize;
+extern const Page PageChangeBufferSize;
+extern const Page PageAutoSave;
+extern const Page PageRestoreLastSession;
 
 // Directories.
-KeyCode PageBackupFiles();
-KeyCode PageBackupDirectory();
-KeyCode PageRestoreDirectory();
-KeyCode PageMacroDirectory();
-KeyCode PageTempDirectory();
+extern const Page PageBackupFiles;
+extern const Page PageBackupDirectory;
+extern const Page PageRestoreDirectory;
+extern const Page PageMacroDirectory;
+extern const Page PageTempDirectory;
 
 // 0 when the path is usable as a directory; the file system's error for a bad drive; 1 when
 // it is not found or is not a directory.
@@ -50,7 +51,7 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
 void ShowDirectoryError(std::uint16_t row, std::uint16_t col);
 
 // Printer options.
-KeyCode PagePrinterOptions();
+extern const Page PagePrinterOptions;
 
 // The leading decimal number of a text: blanks and tabs skipped, an optional sign, digits up
 // to the first other character; 0 without digits. Saturates far outside any page's range.

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/console.h"
 #include "setup/menu.h"
+#include "setup/page.h"
 #include "setup/pages.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
@@ -25,31 +26,19 @@ constexpr std::uint16_t kFieldWidth = 40;
 // The system's error for a drive whose disk it cannot read; reported like a bad drive letter.
 constexpr int kErrNotDosDisk = 26;
 
-enum DefaultKind : std::uint16_t { kDefaultZ, kDefaultBak, kDefaultMac };
-
-struct DirectoryPage {
-    const char* title;
-    std::uint16_t bottom;
-    std::uint16_t fieldRow;
-    std::uint16_t checkRow;
-    FixedKey key;
-    DefaultKind fallback;
-    LineList lines;
-};
-
 // The directory offered when a line is absent or empty, built from the Z directory.
-std::string DefaultDirectory(DefaultKind kind) {
+std::string DefaultDirectory(DirectoryDefault kind) {
     std::string directory = Setup().zDirectory;
-    if (kind == kDefaultBak) return directory + "\\BAK";
-    if (kind == kDefaultMac) return directory + "\\MAC";
+    if (kind == kDefaultBakDirectory) return directory + "\\BAK";
+    if (kind == kDefaultMacDirectory) return directory + "\\MAC";
     // Z naming a drive's root ("C:\") leaves "C:", which is that drive's current directory.
     if (directory.size() == 2 && directory[1] == ':') directory += '\\';
     return directory;
 }
 
-void DrawDirectoryPage(const DirectoryPage& page) {
-    DrawWindow(2, 30, page.bottom, 74, SetupAttrs.slot[5], page.lines, page.title, 0,
-               kDirectoryFooter);
+void DrawDirectoryPage(const Page& page) {
+    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
+               page.help, page.title, 0, kDirectoryFooter);
 }
 
 void StoreDirectory(FixedKey key, const char* directory) {
@@ -66,93 +55,6 @@ void StoreDirectory(FixedKey key, const char* directory) {
     SettingsSetLine(kFixedBak, text.c_str());
 }
 
-KeyCode RunDirectoryPage(const DirectoryPage& page) {
-    static const KeyCode exitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp};
-    const char* value = SettingsValue(page.key);
-    std::string initial = value && *value ? std::string(value) : DefaultDirectory(page.fallback);
-    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", initial.c_str());
-    DrawDirectoryPage(page);
-    ScrFillAttr(&SetupAttrs.slot[8], kFieldWidth, page.fieldRow, kFieldColumn, 0);
-    EditLine(page.fieldRow, kFieldColumn, kFieldWidth, exitKeys, 3, nullptr);
-    if (LastKey == kKeyEsc) return kKeyEsc;
-
-    const KeyCode key = LastKey;
-    const std::string typed = EditBuffer;
-    int result = DirectoryEnsure(typed.c_str(), page.checkRow, kFieldColumn, EditBuffer);
-    if (result == 0) {
-        StoreDirectory(page.key, typed.c_str());
-    } else if (EditBuffer[0] != '\0') {
-        DrawDirectoryPage(page);
-        ShowDirectoryError(page.checkRow, kFieldColumn);
-    }
-    // The sequence moves on with the key that ended the edit, even when the value was refused.
-    LastKey = key;
-    return key;
-}
-
-const char* const kBackupDirectoryLines[] = {
-    " ",
-    "You have chosen to keep backup files in",
-    "a special backup directory.",
-    " ",
-    "Specify the backup directory name:",
-    "",
-};
-const char* const kRestoreDirectoryLines[] = {
-    " ",
-    "The restore directory is where Zk keeps",
-    "the file Z.RES.  This file is used for",
-    "recovering from an abnormal exit and for",
-    "continuing a previous editing session.",
-    " ",
-    "Specify a restore directory:",
-    " ",
-    " ",
-    "If you enter '.' as the restore directory,",
-    "the Z.RES file for each session is saved",
-    "in the current directory.  This creates a",
-    "unique restore file for each working",
-    "directory.",
-    "",
-};
-const char* const kTempDirectoryLines[] = {
-    " ",
-    "Zk creates temporary files which are",
-    "kept in a special directory.  These files",
-    "are normally deleted when you end a",
-    "session.",
-    " ",
-    "Specify a temp directory name:",
-    " ",
-    " ",
-    "WARNING: If you specify a RAM disk as the",
-    "temporary directory Zk may not be able to",
-    "auto-restore a session aborted by system",
-    "failure.",
-    "",
-};
-const char* const kMacroDirectoryLines[] = {
-    " ",
-    "Macro files and macro sets are kept",
-    "in the macro directory.",
-    " ",
-    "Specify the macro directory name:",
-    "",
-};
-const char* const kBackupFilesLines[] = {
-    " ",
-    "The backup options are:",
-    " ",
-    " A  make backups in same directory as the",
-    "    file being edited",
-    " ",
-    " B  make backups in a special backup",
-    "    directory",
-    " ",
-    " C  do not make backup files.",
-    " ",
-    "",
-};
 
 }  // namespace
 
@@ -184,7 +86,7 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
     if (check == 0) return 0;
     static const char* const lines[] = {"The directory ", " ", "was not found.  Create? ", ""};
     DrawWindow(row, col, static_cast<std::uint16_t>(row + 4), static_cast<std::uint16_t>(col + 45),
-               SetupAttrs.slot[5], lines, nullptr, 0, kEnsureFooter);
+               SetupAttrs.slot[kSlotPage], lines, nullptr, 0, kEnsureFooter);
     ScrWriteChars(path, static_cast<std::uint16_t>(std::strlen(path)),
                   static_cast<std::uint16_t>(row + 2), static_cast<std::uint16_t>(col + 2), 0);
     ScrShow();
@@ -219,55 +121,154 @@ void ShowDirectoryError(std::uint16_t row, std::uint16_t col) {
     middle[0] = middle[41] = '\xB3';
     bottom[0] = '\xC0';
     bottom[41] = '\xD9';
-    ScrWriteCharsAttr(top, 42, row, col, &SetupAttrs.slot[7], 0);
-    ScrWriteCharsAttr(middle, 42, static_cast<std::uint16_t>(row + 1), col, &SetupAttrs.slot[7], 0);
-    ScrWriteCharsAttr(bottom, 42, static_cast<std::uint16_t>(row + 2), col, &SetupAttrs.slot[7], 0);
+    ScrWriteCharsAttr(top, 42, row, col, &SetupAttrs.slot[kSlotEmphasis], 0);
+    ScrWriteCharsAttr(middle, 42, static_cast<std::uint16_t>(row + 1), col, &SetupAttrs.slot[kSlotEmphasis], 0);
+    ScrWriteCharsAttr(bottom, 42, static_cast<std::uint16_t>(row + 2), col, &SetupAttrs.slot[kSlotEmphasis], 0);
     std::size_t length = std::strlen(EditBuffer);
     if (length > 39) length = 39;
     ScrWriteCharsAttr(EditBuffer, static_cast<std::uint16_t>(length),
                       static_cast<std::uint16_t>(row + 1), static_cast<std::uint16_t>(col + 2),
-                      &SetupAttrs.slot[5], 0);
+                      &SetupAttrs.slot[kSlotPage], 0);
     ScrShow();
     Beep();
     DosSleep(Setup().errorPauseMs);
 }
 
-KeyCode PageBackupDirectory() {
+// ---- The directory pages: one record each, help lines above --------------------------------
+
+KeyCode RunDirectoryPage(const Page& page) {
+    static const KeyCode exitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp};
+    const char* value = SettingsValue(page.line);
+    std::string initial =
+        value && *value ? std::string(value) : DefaultDirectory(page.directoryDefault);
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", initial.c_str());
+    DrawDirectoryPage(page);
+    ScrFillAttr(&SetupAttrs.slot[kSlotField], page.width, page.row, page.col, 0);
+    EditLine(page.row, page.col, page.width, exitKeys, 3, nullptr);
+    if (LastKey == kKeyEsc) return kKeyEsc;
+
+    const KeyCode key = LastKey;
+    const std::string typed = EditBuffer;
+    int result = DirectoryEnsure(typed.c_str(), page.checkRow, page.col, EditBuffer);
+    if (result == 0) {
+        StoreDirectory(page.line, typed.c_str());
+    } else if (EditBuffer[0] != '\0') {
+        DrawDirectoryPage(page);
+        ShowDirectoryError(page.checkRow, page.col);
+    }
+    // The sequence moves on with the key that ended the edit, even when the value was refused.
+    LastKey = key;
+    return key;
+}
+
+namespace {
+
+// Only a special backup directory (option B) has a page; otherwise the sequence passes it.
+bool NoSpecialBackupDirectory() {
     const char* value = SettingsValue(kFixedBak);
-    // Only a special backup directory (option B) has a page; otherwise the sequence passes on
-    // in the direction in which it was moving.
-    if (!value || !*value) return LastKey;
-    return RunDirectoryPage({" backup directory ", 19, 8, 8, kFixedBak, kDefaultBak,
-                             kBackupDirectoryLines});
+    return !value || !*value;
 }
 
-KeyCode PageRestoreDirectory() {
-    return RunDirectoryPage({" auto-restore directory ", 19, 10, 11, kFixedRes, kDefaultZ,
-                             kRestoreDirectoryLines});
-}
+}  // namespace
 
-KeyCode PageTempDirectory() {
-    return RunDirectoryPage({" temporary directory ", 19, 10, 11, kFixedTemp, kDefaultZ,
-                             kTempDirectoryLines});
-}
+const char* const kBackupDirectoryHelp[] = {
+    " ",
+    "You have chosen to keep backup files in",
+    "a special backup directory.",
+    " ",
+    "Specify the backup directory name:",
+    "",
+};
+const Page PageBackupDirectory = DirectoryPage(" backup directory ", kBackupDirectoryHelp)
+                                     .FieldAt(8, kFieldColumn, kFieldWidth).CheckAt(8)
+                                     .Stores(kFixedBak).Offers(kDefaultBakDirectory)
+                                     .SkippedWhen(NoSpecialBackupDirectory);
 
-KeyCode PageMacroDirectory() {
-    return RunDirectoryPage({" macro directory ", 20, 8, 9, kFixedMac, kDefaultMac,
-                             kMacroDirectoryLines});
-}
+const char* const kRestoreDirectoryHelp[] = {
+    " ",
+    "The restore directory is where Zk keeps",
+    "the file Z.RES.  This file is used for",
+    "recovering from an abnormal exit and for",
+    "continuing a previous editing session.",
+    " ",
+    "Specify a restore directory:",
+    " ",
+    " ",
+    "If you enter '.' as the restore directory,",
+    "the Z.RES file for each session is saved",
+    "in the current directory.  This creates a",
+    "unique restore file for each working",
+    "directory.",
+    "",
+};
+const Page PageRestoreDirectory =
+    DirectoryPage(" auto-restore directory ", kRestoreDirectoryHelp)
+        .FieldAt(10, kFieldColumn, kFieldWidth).CheckAt(11).Stores(kFixedRes)
+        .Offers(kDefaultZDirectory);
 
-KeyCode PageBackupFiles() {
+const char* const kTempDirectoryHelp[] = {
+    " ",
+    "Zk creates temporary files which are",
+    "kept in a special directory.  These files",
+    "are normally deleted when you end a",
+    "session.",
+    " ",
+    "Specify a temp directory name:",
+    " ",
+    " ",
+    "WARNING: If you specify a RAM disk as the",
+    "temporary directory Zk may not be able to",
+    "auto-restore a session aborted by system",
+    "failure.",
+    "",
+};
+const Page PageTempDirectory = DirectoryPage(" temporary directory ", kTempDirectoryHelp)
+                                   .FieldAt(10, kFieldColumn, kFieldWidth).CheckAt(11)
+                                   .Stores(kFixedTemp).Offers(kDefaultZDirectory);
+
+const char* const kMacroDirectoryHelp[] = {
+    " ",
+    "Macro files and macro sets are kept",
+    "in the macro directory.",
+    " ",
+    "Specify the macro directory name:",
+    "",
+};
+const Page PageMacroDirectory = DirectoryPage(" macro directory ", kMacroDirectoryHelp)
+                                    .Bottom(20).FieldAt(8, kFieldColumn, kFieldWidth).CheckAt(9)
+                                    .Stores(kFixedMac).Offers(kDefaultMacDirectory);
+
+// ---- The backup options --------------------------------------------------------------------
+
+namespace {
+
+const char* const kBackupFilesHelp[] = {
+    " ",
+    "The backup options are:",
+    " ",
+    " A  make backups in same directory as the",
+    "    file being edited",
+    " ",
+    " B  make backups in a special backup",
+    "    directory",
+    " ",
+    " C  do not make backup files.",
+    " ",
+    "",
+};
+
+KeyCode ChooseBackupOption(const Page& page) {
     enum { kSameDirectory, kSpecialDirectory, kNoBackups };
     const char* value = SettingsValue(kFixedBak);
     int option = !value ? kSameDirectory : (*value ? kSpecialDirectory : kNoBackups);
     for (;;) {
-        DrawWindow(2, 30, 19, 74, SetupAttrs.slot[5], kBackupFilesLines, " backup files ", 0,
-                   kBackupFooter);
+        DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
+                   page.help, page.title, 0, kBackupFooter);
         auto row = static_cast<std::uint16_t>(6 + 3 * option);
-        ScrFillAttr(&SetupAttrs.slot[8], 3, row, kFieldColumn, 0);
+        ScrFillAttr(&SetupAttrs.slot[kSlotField], 3, row, kFieldColumn, 0);
         VioSetCurPos(row, kFieldColumn + 1, 0);
         ScrShow();
-        ScrFillAttr(&SetupAttrs.slot[5], 3, row, kFieldColumn, 0);
+        ScrFillAttr(&SetupAttrs.slot[kSlotPage], 3, row, kFieldColumn, 0);
         KeyCode key = KeyGet(kIoWait);
         if (key == kKeyUp) {
             option = (option + 2) % 3;
@@ -282,7 +283,7 @@ KeyCode PageBackupFiles() {
                 SettingsSetLine(kFixedBak, "BAK=");
             } else {
                 if (!value || !*value) {
-                    SettingsSetValue(kFixedBak, DefaultDirectory(kDefaultBak).c_str());
+                    SettingsSetValue(kFixedBak, DefaultDirectory(kDefaultBakDirectory).c_str());
                 }
                 // Usually there already; a failure shows on the backup directory page.
                 const char* directory = SettingsValue(kFixedBak);
@@ -292,5 +293,9 @@ KeyCode PageBackupFiles() {
         }
     }
 }
+
+}  // namespace
+
+const Page PageBackupFiles = CustomPage(" backup files ", ChooseBackupOption).Help(kBackupFilesHelp);
 
 }  // namespace zk

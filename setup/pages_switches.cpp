@@ -1,10 +1,13 @@
 // The pages of single settings: two-way switches, light-bar choices, numbers, and the query
-// path prompt. All but the query path live in fields of the TOG= line.
+// path prompt. All but the query path live in fields of the TOG= line. Each page is one
+// record below, its help lines just above it; the bodies of the kinds come first.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "setup/menu.h"
+#include "setup/page.h"
 #include "setup/pages.h"
 #include "setup/settings.h"
 #include "toolkit/toolkit.h"
@@ -17,57 +20,125 @@ const char kChoiceFooter[] = " \x1B \x1A PgUp PgDn Esc ";
 const char kBarFooter[] = " \x18 \x19 PgUp PgDn Esc ";
 const char kNumberFooter[] = " PgUp PgDn Esc ";
 const KeyCode kNumberExitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp};
+// The column at which every page's prompt and help lines start.
+constexpr std::uint16_t kTextColumn = 32;
 
-void DrawPage(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right,
-              LineList lines, const char* title, const char* footer) {
-    DrawWindow(top, left, bottom, right, SetupAttrs.slot[5], lines, title, 0, footer);
+void DrawPage(const Page& page, const char* footer) {
+    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
+               page.help, page.title, 0, footer);
 }
 
-// ---- Two-way choices ------------------------------------------------------------------------
+void EndPage(const Page& page) {
+    if (!page.redrawsMenu) return;
+    DrawTitleBar();
+    DrawMainMenu(0);
+}
 
-enum ChoiceOptions : std::uint16_t {
-    kLeaveOnUpDown = 1,     // Up and Down also end the choice
-    kStoreIndex = 2,        // the field holds the chosen label's index, not 1 for the first
-    kCapitalization = 4,    // writes its own prompt line
-    kRedrawMenu = 8,        // redraws the title frame and the menu when it ends
-};
+long Clamp(long value, long low, long high) {
+    return value < low ? low : (value > high ? high : value);
+}
 
-struct ChoicePage {
-    const char* title;
-    std::uint16_t row, col;
-    const char* first;
-    const char* second;
-    std::uint16_t field;
-    LineList lines;
-    std::uint16_t bottom;
-    std::uint16_t options;
-};
+std::string DecimalText(long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld", value);
+    return text;
+}
 
-KeyCode RunChoicePage(const ChoicePage& page) {
+// Moves the bar over the options with Up and Down (wrapping) until PgUp, PgDn or Esc.
+KeyCode RunLightBar(const std::uint16_t* rows, std::uint16_t count, std::uint16_t col,
+                    std::uint16_t width, std::uint16_t cursorCol, std::uint8_t rest,
+                    std::uint16_t& selected) {
+    for (;;) {
+        ScrFillAttr(&SetupAttrs.slot[kSlotField], width, rows[selected], col, 0);
+        VioSetCurPos(rows[selected], cursorCol, 0);
+        ScrShow();
+        ScrFillAttr(&rest, width, rows[selected], col, 0);
+        KeyCode key = KeyGet(kIoWait);
+        if (key == kKeyUp) selected = selected == 0 ? static_cast<std::uint16_t>(count - 1)
+                                                    : static_cast<std::uint16_t>(selected - 1);
+        else if (key == kKeyDown) selected = static_cast<std::uint16_t>((selected + 1) % count);
+        else if (key == kKeyPgUp || key == kKeyPgDn || key == kKeyEsc) return key;
+    }
+}
+
+}  // namespace
+
+long ParseLeadingNumber(const char* text) {
+    constexpr long kSaturation = 1000000L;
+    while (*text == ' ' || *text == '\t') ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        if (value < kSaturation) value = value * 10 + (*text - '0');
+    }
+    return negative ? -value : value;
+}
+
+// ---- The bodies of the kinds ---------------------------------------------------------------
+
+KeyCode RunChoicePage(const Page& page) {
     int flag = TogGetFlag(page.field);
-    DrawPage(2, 30, page.bottom, 74, page.lines, page.title, kChoiceFooter);
-    if (page.options & kCapitalization) {
-        static const char kPrompt[] = "Ignore letter capitalization: ";
-        static_assert(sizeof kPrompt - 1 == 30, "the prompt covers 30 cells");
-        ScrWriteChars(kPrompt, 30, 9, 32, 0);
+    DrawPage(page, kChoiceFooter);
+    if (page.prompt) {
+        ScrWriteChars(page.prompt, static_cast<std::uint16_t>(std::strlen(page.prompt)), page.row,
+                      kTextColumn, 0);
     }
     std::uint16_t initial;
-    if (page.options & kStoreIndex) initial = flag == 1 ? 1 : 0;
+    if (page.store == kStoreIndex) initial = flag == 1 ? 1 : 0;
     else initial = flag == 0 ? 1 : 0;
-    if (page.options & kLeaveOnUpDown) LeaveOnUpDown = 1;
-    std::uint16_t choice = ChooseTwo(page.row, page.col, page.first, page.second, initial);
+    std::uint16_t choice = ChooseTwo(page.row, page.col, page.first, page.second, initial,
+                                     page.upDown);
     if (LastKey != kKeyEsc) {
-        std::uint16_t value = (page.options & kStoreIndex) ? choice : (choice == 0 ? 1 : 0);
+        std::uint16_t value = page.store == kStoreIndex ? choice : (choice == 0 ? 1 : 0);
         TogSetFlag(page.field, value);
     }
-    if (page.options & kRedrawMenu) {
-        DrawTitleBar();
-        DrawMainMenu(0);
-    }
+    EndPage(page);
     return LastKey;
 }
 
-const char* const kInsertTypeoverLines[] = {
+KeyCode RunBarPage(const Page& page) {
+    std::uint16_t selected = page.initial;
+    if (page.readsFlag) {
+        selected = TogGetFlag(page.field) == 1 ? 1 : 0;
+    } else {
+        const std::string text = TogGetText(page.field);
+        for (std::uint16_t option = 0; option < page.options; ++option) {
+            if (text == page.optionValues[option]) selected = option;
+        }
+    }
+    DrawPage(page, kBarFooter);
+    for (std::uint16_t option = 0; option < page.options; ++option) {
+        const char* label = page.optionLabels[option];
+        if (!label) continue;
+        ScrWriteCharsAttr(label, static_cast<std::uint16_t>(std::strlen(label)),
+                          page.optionRows[option], page.col, &SetupAttrs.slot[kSlotEmphasis], 0);
+    }
+    KeyCode key = RunLightBar(page.optionRows, page.options, page.col, page.width, page.cursorCol,
+                              SetupAttrs.slot[page.restSlot], selected);
+    if (key != kKeyEsc) TogSetText(page.field, page.optionValues[selected]);
+    EndPage(page);
+    return key;
+}
+
+KeyCode RunNumberPage(const Page& page) {
+    std::string text = TogGetText(page.field);
+    if (text.empty()) text = page.fallback;
+    else if (page.clampShown) text = DecimalText(Clamp(ParseLeadingNumber(text.c_str()), page.low, page.high));
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", text.c_str());
+    DrawPage(page, kNumberFooter);
+    ScrFillAttr(&SetupAttrs.slot[kSlotField], page.width, page.row, page.col, 0);
+    EditLine(page.row, page.col, page.width, kNumberExitKeys, 3, nullptr);
+    ScrFillAttr(&SetupAttrs.slot[kSlotEmphasis], page.width, page.row, page.col, 0);
+    if (LastKey == kKeyEsc) return kKeyEsc;
+    TogSetText(page.field,
+               DecimalText(Clamp(ParseLeadingNumber(EditBuffer), page.low, page.high)).c_str());
+    return LastKey;
+}
+
+// ---- Two-way choices -----------------------------------------------------------------------
+
+const char* const kInsertTypeoverHelp[] = {
     " ",
     "When Insert is selected, a newly typed",
     "character is inserted at the cursor",
@@ -79,7 +150,11 @@ const char* const kInsertTypeoverLines[] = {
     "Start-up mode:",
     "",
 };
-const char* const kVideoZoomLines[] = {
+const Page PageInsertTypeoverMode =
+    ChoicePage(" insert/typeover mode ", kInsertTypeoverHelp)
+        .ChoiceAt(11, 44).Labels("Insert", "Typeover").Stores(kTogStartInsert).LeavesOnUpDown();
+
+const char* const kVideoZoomHelp[] = {
     " ",
     "If you have an EGA (or VGA) display, you",
     "can display 43 (or 50) screen lines.",
@@ -87,7 +162,10 @@ const char* const kVideoZoomLines[] = {
     "Start-up in this mode?",
     "",
 };
-const char* const kShowChangeLinesLines[] = {
+const Page PageVideoZoom = ChoicePage(" video zoom ", kVideoZoomHelp)
+                               .ChoiceAt(7, 52).Labels("Yes", "No").Stores(kTogVideoZoom);
+
+const char* const kShowChangeLinesHelp[] = {
     " ",
     "The \"show change lines\" feature",
     "highlights all edited lines in a file.",
@@ -97,7 +175,11 @@ const char* const kShowChangeLinesLines[] = {
     "Start-up with show changes lines:",
     "",
 };
-const char* const kAutoPromptLines[] = {
+const Page PageShowChangeLines =
+    ChoicePage(" show change lines ", kShowChangeLinesHelp)
+        .ChoiceAt(9, 63).Labels("On", "Off").Stores(kTogShowChangeLines);
+
+const char* const kAutoPromptHelp[] = {
     " ",
     "If auto-prompt is on, context sensitive",
     "help will be supplied automatically",
@@ -106,7 +188,10 @@ const char* const kAutoPromptLines[] = {
     "Set auto-prompt:",
     "",
 };
-const char* const kAutoIndentLines[] = {
+const Page PageAutoPrompt = ChoicePage(" auto-prompt ", kAutoPromptHelp)
+                                .ChoiceAt(8, 46).Labels("On", "Off").Stores(kTogAutoPrompt);
+
+const char* const kAutoIndentHelp[] = {
     " ",
     "If auto-indent is on, each time you add",
     "or insert a new line it will be indented",
@@ -116,9 +201,13 @@ const char* const kAutoIndentLines[] = {
     "Set auto-indent:",
     "",
 };
-const char* const kTabKeyActionLines[] = {
+const Page PageAutoIndent = ChoicePage(" auto-indent ", kAutoIndentHelp)
+                                .ChoiceAt(9, 46).Labels("On", "Off").Stores(kTogAutoIndent);
+
+const char* const kTabKeyActionHelp[] = {
     " ",
     "You can specify Tab key action as either",
+    // "cusor" is the program's own spelling, kept on purpose.
     "\"motion\" for cusor movement only, or",
     "\"push\" for aligning text on tab stops.",
     " ",
@@ -132,9 +221,42 @@ const char* const kTabKeyActionLines[] = {
     "Select:",
     "",
 };
-const char* const kQueryMethodLines[] = {
+const Page PageTabKeyAction = ChoicePage(" tab key action ", kTabKeyActionHelp)
+                                  .ChoiceAt(15, 37).Labels("motion", "push")
+                                  .Stores(kTogTabKeyAction).StoresIndex();
+
+// The margin drawn on a sample of text, and the same sample without it.
+const char* const kShowHideMarginHelp[] = {
+    "When a right margin is set, Zk can either",
+    "show the margin:",
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+    "\xB3 XXX XXXXX X XXXX XXXXX XXXX X.\xB0   \xB3",
+    "\xB3 X XXXX XXX XXXXX XXX.  XXX    \xB0   \xB3",
+    "\xB3 XXXXXXX XXXXX XXX XXXX? XXXXX \xB0   \xB3",
+    "\xB3 XXX XXXX XXXXXXX XXXXX XX XXXX\xB0   \xB3",
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    "or hide it:",
+    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+    "\xB3 XXX XXXXX X XXXX XXXXX XXXX X.    \xB3",
+    "\xB3 X XXXX XXX XXXXX XXX.  XXX        \xB3",
+    "\xB3 XXXXXXX XXXXX XXX XXXX? XXXXX     \xB3",
+    "\xB3 XXX XXXX XXXXXXX XXXXX XX XXXX    \xB3",
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    "Show margin?",
+    "",
+};
+const Page PageShowHideMargin = ChoicePage(" show/hide margin ", kShowHideMarginHelp)
+                                    .Bottom(20).ChoiceAt(18, 42).Labels("Yes", "No")
+                                    .Stores(kTogShowMargin).RedrawsMenu();
+
+const char* const kQueryMethodHelp[] = {
     " ",
     "The Natural Language Query provides the",
+    // "specifing" is the program's own spelling, kept on purpose.
     "easiest method for specifing query",
     "patterns.  For most people it will be the",
     "most useful query interface.",
@@ -142,7 +264,16 @@ const char* const kQueryMethodLines[] = {
     "Select a query method:",
     "",
 };
-const char* const kIgnoreCaseQueryLines[] = {
+// "Reqular" is the program's own spelling, kept on purpose.
+const Page PageQueryMethod =
+    ChoicePage(" query method ", kQueryMethodHelp)
+        .ChoiceAt(10, 29).Labels("Natural Language Query", "Reqular Expression")
+        .Stores(kTogQueryMethod);
+
+// Both capitalization pages write this prompt on the choice's row.
+const char kIgnoreCasePrompt[] = "Ignore letter capitalization: ";
+
+const char* const kIgnoreCaseQueryHelp[] = {
     " ",
     "This setting determines whether capital",
     "letters are considered as matching their",
@@ -151,7 +282,11 @@ const char* const kIgnoreCaseQueryLines[] = {
     " ",
     "",
 };
-const char* const kQueryMarksLines[] = {
+const Page PageIgnoreCaseQuery =
+    ChoicePage(" ignore letter capitalization ", kIgnoreCaseQueryHelp)
+        .ChoiceAt(9, 59).Prompt(kIgnoreCasePrompt).Labels("On", "Off").Stores(kTogQueryIgnoreCase);
+
+const char* const kQueryMarksHelp[] = {
     " ",
     "Query Marks are a visual aid consisting",
     "of a small arrow located in the left",
@@ -160,7 +295,10 @@ const char* const kQueryMarksLines[] = {
     "Set Query Marks:",
     "",
 };
-const char* const kIgnoreCaseSearchLines[] = {
+const Page PageQueryMarks = ChoicePage(" query marks ", kQueryMarksHelp)
+                                .ChoiceAt(8, 46).Labels("On", "Off").Stores(kTogQueryMarks);
+
+const char* const kIgnoreCaseSearchHelp[] = {
     " ",
     "This setting determines whether capital",
     "letters are considered as matching their",
@@ -169,7 +307,11 @@ const char* const kIgnoreCaseSearchLines[] = {
     " ",
     "",
 };
-const char* const kRegularExpressionLines[] = {
+const Page PageIgnoreCaseSearch =
+    ChoicePage(" ignore letter capitalization ", kIgnoreCaseSearchHelp)
+        .ChoiceAt(9, 59).Prompt(kIgnoreCasePrompt).Labels("On", "Off").Stores(kTogSearchIgnoreCase);
+
+const char* const kRegularExpressionHelp[] = {
     " ",
     "If regular expression is off, only",
     "exact matches of the search pattern",
@@ -182,7 +324,11 @@ const char* const kRegularExpressionLines[] = {
     "Regular expression search:",
     "",
 };
-const char* const kRestoreLastSessionLines[] = {
+const Page PageRegularExpressionSearch =
+    ChoicePage(" regular expression search ", kRegularExpressionHelp)
+        .ChoiceAt(12, 56).Labels("On", "Off").Stores(kTogRegularExpression);
+
+const char* const kRestoreLastSessionHelp[] = {
     " ",
     "If you're not going to use Zk's restore",
     "last session start-up (zz or z/r) you can",
@@ -192,71 +338,13 @@ const char* const kRestoreLastSessionLines[] = {
     "Disable z/r start-up?",
     "",
 };
+const Page PageRestoreLastSession =
+    ChoicePage(" restore last session ", kRestoreLastSessionHelp)
+        .ChoiceAt(9, 51).Labels("Yes", "No").Stores(kTogDisableRestore).LeavesOnUpDown();
 
-// The margin page shows the margin on a sample of text, and the same sample without it.
-struct MarginSamples {
-    char box[2][6][38];
-    const char* lines[18];
-    MarginSamples() {
-        static const char* const sample[4] = {
-            "XXX XXXXX X XXXX XXXXX XXXX X.",
-            "X XXXX XXX XXXXX XXX.  XXX",
-            "XXXXXXX XXXXX XXX XXXX? XXXXX",
-            "XXX XXXX XXXXXXX XXXXX XX XXXX",
-        };
-        for (int b = 0; b < 2; ++b) {
-            std::memset(box[b][0], '\xC4', 37);
-            box[b][0][0] = '\xDA';
-            box[b][0][36] = '\xBF';
-            std::memset(box[b][5], '\xC4', 37);
-            box[b][5][0] = '\xC0';
-            box[b][5][36] = '\xD9';
-            for (int i = 0; i < 4; ++i) {
-                char* row = box[b][i + 1];
-                std::memset(row, ' ', 37);
-                row[0] = '\xB3';
-                row[36] = '\xB3';
-                std::memcpy(row + 2, sample[i], std::strlen(sample[i]));
-                // Column 31 of the inside carries the margin.
-                if (b == 0) row[1 + 31] = '\xB0';
-            }
-            for (auto& row : box[b]) row[37] = '\0';
-        }
-        int n = 0;
-        lines[n++] = "When a right margin is set, Zk can either";
-        lines[n++] = "show the margin:";
-        for (auto& row : box[0]) lines[n++] = row;
-        lines[n++] = "or hide it:";
-        for (auto& row : box[1]) lines[n++] = row;
-        lines[n++] = "Show margin?";
-        lines[n] = "";
-    }
-};
-const MarginSamples& Margins() {
-    static const MarginSamples samples;
-    return samples;
-}
+// ---- Light bars ----------------------------------------------------------------------------
 
-// ---- Light bars -----------------------------------------------------------------------------
-
-// Moves the bar over the options with Up and Down (wrapping) until PgUp, PgDn or Esc.
-KeyCode RunLightBar(const std::uint16_t* rows, std::uint16_t count, std::uint16_t col,
-                    std::uint16_t width, std::uint16_t cursorCol, std::uint8_t rest,
-                    std::uint16_t& selected) {
-    for (;;) {
-        ScrFillAttr(&SetupAttrs.slot[8], width, rows[selected], col, 0);
-        VioSetCurPos(rows[selected], cursorCol, 0);
-        ScrShow();
-        ScrFillAttr(&rest, width, rows[selected], col, 0);
-        KeyCode key = KeyGet(kIoWait);
-        if (key == kKeyUp) selected = selected == 0 ? static_cast<std::uint16_t>(count - 1)
-                                                    : static_cast<std::uint16_t>(selected - 1);
-        else if (key == kKeyDown) selected = static_cast<std::uint16_t>((selected + 1) % count);
-        else if (key == kKeyPgUp || key == kKeyPgDn || key == kKeyEsc) return key;
-    }
-}
-
-const char* const kCursorShapeLines[] = {
+const char* const kCursorShapeHelp[] = {
     " ",
     "When you switch between Insert and",
     "Typeover mode the shape of the cursor",
@@ -265,9 +353,14 @@ const char* const kCursorShapeLines[] = {
     "Select cursor shape:",
     "",
 };
-const char* const kCursorShapes[2] = {"Insert \x16 Typeover \xDB ", "Insert \xDB Typeover \x16 "};
+// The stored flag says which line is chosen; the lines stand in slot 7.
+const Page PageCursorShape = BarPage(" cursor shape ", kCursorShapeHelp)
+                                 .Stores(kTogCursorShape).ReadsFlag()
+                                 .Option(8, "0", "Insert \x16 Typeover \xDB ")
+                                 .Option(9, "1", "Insert \xDB Typeover \x16 ")
+                                 .Bar(53, 20, 53, kSlotEmphasis);
 
-const char* const kTabProcessingLines[] = {
+const char* const kTabProcessingHelp[] = {
     " ",
     "Choose a method for processing tab characters",
     "when they appear in files:",
@@ -286,8 +379,14 @@ const char* const kTabProcessingLines[] = {
     "    (columns 9, 17, 25 etc.).",
     "",
 };
+// A field that holds no method of the file format starts on Expansion.
+const Page PageTabCharacterProcessing =
+    BarPage(" tab character processing ", kTabProcessingHelp)
+        .Window(2, 27, 20, 76).Stores(kTogTabProcessing)
+        .Option(7, "0").Option(10, "1").Option(13, "2").Option(16, "3").Otherwise(2)
+        .Bar(29, 3, 30, kSlotPage).RedrawsMenu();
 
-const char* const kWordProcessorLines[] = {
+const char* const kWordProcessorHelp[] = {
     " ",
     "Zk identifies most word processor files",
     "automatically.  Some WordPerfect files",
@@ -304,47 +403,15 @@ const char* const kWordProcessorLines[] = {
     "  Wordstar",
     "",
 };
+// Any other value starts on ASCII.
+const Page PageWordProcessorFiles = BarPage(" word processor files ", kWordProcessorHelp)
+                                        .Stores(kTogUnrecognizedFiles)
+                                        .Option(14, "1").Option(15, "5").Option(16, "2")
+                                        .Bar(34, 12, 34, kSlotPage);
 
-// ---- Numbers --------------------------------------------------------------------------------
+// ---- Numbers -------------------------------------------------------------------------------
 
-struct NumberPage {
-    const char* title;
-    std::uint16_t row, col, width;
-    std::uint16_t field;
-    const char* fallback;  // shown when the field is empty
-    long low, high;
-    LineList lines;
-    bool clampShown;       // a stored value outside the range is shown clamped
-};
-
-long Clamp(long value, long low, long high) {
-    return value < low ? low : (value > high ? high : value);
-}
-
-KeyCode RunNumberPage(const NumberPage& page) {
-    const char* text = TogGetText(page.field);
-    char shown[24];
-    if (!text) {
-        text = page.fallback;
-    } else if (page.clampShown) {
-        std::snprintf(shown, sizeof shown, "%ld",
-                      Clamp(ParseLeadingNumber(text), page.low, page.high));
-        text = shown;
-    }
-    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", text);
-    DrawPage(2, 30, 19, 74, page.lines, page.title, kNumberFooter);
-    ScrFillAttr(&SetupAttrs.slot[8], page.width, page.row, page.col, 0);
-    EditLine(page.row, page.col, page.width, kNumberExitKeys, 3, nullptr);
-    ScrFillAttr(&SetupAttrs.slot[7], page.width, page.row, page.col, 0);
-    if (LastKey == kKeyEsc) return kKeyEsc;
-    char stored[24];
-    std::snprintf(stored, sizeof stored, "%ld",
-                  Clamp(ParseLeadingNumber(EditBuffer), page.low, page.high));
-    TogSetText(page.field, stored);
-    return LastKey;
-}
-
-const char* const kMaximumQueryLengthLines[] = {
+const char* const kMaximumQueryLengthHelp[] = {
     " ",
     "This value specifies the total number",
     "of characters that may be entered in a",
@@ -362,7 +429,12 @@ const char* const kMaximumQueryLengthLines[] = {
     "Maximum query length:",
     "",
 };
-const char* const kClipboardLines[] = {
+const Page PageMaximumQueryLength =
+    NumberPage(" maximum query length ", kMaximumQueryLengthHelp)
+        .FieldAt(17, 54, 3).Stores(kTogMaxQueryLength).Range(63, 125).ShowsEmptyAs("63")
+        .ShowsClamped();
+
+const char* const kClipboardHelp[] = {
     " ",
     "The clipboard is used for block",
     "operations such as 'cut' and 'paste'.",
@@ -374,7 +446,11 @@ const char* const kClipboardLines[] = {
     "Clipboard size: ",
     "",
 };
-const char* const kCacheLines[] = {
+const Page PageClipboardSize = NumberPage(" clipboard size ", kClipboardHelp)
+                                   .FieldAt(11, 48, 2).Stores(kTogClipboardSize).Range(1, 64)
+                                   .ShowsEmptyAs("8");
+
+const char* const kCacheHelp[] = {
     " ",
     "Disk caching is used to increase speed.",
     "The larger the cache, the better the",
@@ -384,11 +460,16 @@ const char* const kCacheLines[] = {
     "Cache size: ",
     "",
 };
-const char* const kChangeBufferLines[] = {
+const Page PageCacheSize = NumberPage(" cache size ", kCacheHelp)
+                               .FieldAt(9, 44, 2).Stores(kTogCacheSize).Range(8, 60)
+                               .ShowsEmptyAs("32");
+
+const char* const kChangeBufferHelp[] = {
     " ",
     "You can reduce the amount of RAM memory",
     "used by Zk, by using a smaller change",
     "buffer.  Standard change buffer size is",
+    // "minumum" is the program's own spelling, kept on purpose.
     "64k bytes, the minumum size is 32k bytes.",
     " ",
     "The change buffer size determines:",
@@ -401,7 +482,11 @@ const char* const kChangeBufferLines[] = {
     "Change buffer size: ",
     "",
 };
-const char* const kAutoSaveLines[] = {
+const Page PageChangeBufferSize = NumberPage(" change buffer size ", kChangeBufferHelp)
+                                      .FieldAt(16, 52, 2).Stores(kTogChangeBufferSize)
+                                      .Range(32, 64).ShowsEmptyAs("64");
+
+const char* const kAutoSaveHelp[] = {
     " ",
     "Zk keeps critical session information in",
     "a temporary file to provide auto-restore",
@@ -414,8 +499,16 @@ const char* const kAutoSaveLines[] = {
     "to any value between 10 and 60 seconds.",
     "",
 };
+// The field stands in the gap of "than    seconds".
+const Page PageAutoSave = NumberPage(" auto-save ", kAutoSaveHelp)
+                              .FieldAt(9, 37, 2).Stores(kTogAutoSaveInterval).Range(10, 60)
+                              .ShowsEmptyAs("15");
 
-const char* const kQueryPathLines[] = {
+// ---- The query path prompt ------------------------------------------------------------------
+
+namespace {
+
+const char* const kQueryPathHelp[] = {
     " ",
     "Enter an initial prompt for the query",
     "path.  You may prompt with a pathname",
@@ -431,152 +524,12 @@ const char* const kQueryPathLines[] = {
     "",
 };
 
-}  // namespace
-
-long ParseLeadingNumber(const char* text) {
-    constexpr long kSaturation = 1000000L;
-    while (*text == ' ' || *text == '\t') ++text;
-    bool negative = false;
-    if (*text == '-' || *text == '+') negative = *text++ == '-';
-    long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value < kSaturation) value = value * 10 + (*text - '0');
-    }
-    return negative ? -value : value;
-}
-
-KeyCode PageInsertTypeoverMode() {
-    return RunChoicePage({" insert/typeover mode ", 11, 44, "Insert", "Typeover", 9,
-                          kInsertTypeoverLines, 19, kLeaveOnUpDown});
-}
-
-KeyCode PageVideoZoom() {
-    return RunChoicePage({" video zoom ", 7, 52, "Yes", "No", 10, kVideoZoomLines, 19, 0});
-}
-
-KeyCode PageShowChangeLines() {
-    return RunChoicePage({" show change lines ", 9, 63, "On", "Off", 16, kShowChangeLinesLines,
-                          19, 0});
-}
-
-KeyCode PageAutoPrompt() {
-    return RunChoicePage({" auto-prompt ", 8, 46, "On", "Off", 24, kAutoPromptLines, 19, 0});
-}
-
-KeyCode PageAutoIndent() {
-    return RunChoicePage({" auto-indent ", 9, 46, "On", "Off", 13, kAutoIndentLines, 19, 0});
-}
-
-KeyCode PageTabKeyAction() {
-    return RunChoicePage({" tab key action ", 15, 37, "motion", "push", 22, kTabKeyActionLines,
-                          19, kStoreIndex});
-}
-
-KeyCode PageShowHideMargin() {
-    return RunChoicePage({" show/hide margin ", 18, 42, "Yes", "No", 14, Margins().lines, 20,
-                          kRedrawMenu});
-}
-
-KeyCode PageQueryMethod() {
-    return RunChoicePage({" query method ", 10, 29, "Natural Language Query",
-                          "Reqular Expression", 25, kQueryMethodLines, 19, 0});
-}
-
-KeyCode PageIgnoreCaseQuery() {
-    return RunChoicePage({" ignore letter capitalization ", 9, 59, "On", "Off", 27,
-                          kIgnoreCaseQueryLines, 19, kCapitalization});
-}
-
-KeyCode PageQueryMarks() {
-    return RunChoicePage({" query marks ", 8, 46, "On", "Off", 26, kQueryMarksLines, 19, 0});
-}
-
-KeyCode PageIgnoreCaseSearch() {
-    return RunChoicePage({" ignore letter capitalization ", 9, 59, "On", "Off", 0,
-                          kIgnoreCaseSearchLines, 19, kCapitalization});
-}
-
-KeyCode PageRegularExpressionSearch() {
-    return RunChoicePage({" regular expression search ", 12, 56, "On", "Off", 1,
-                          kRegularExpressionLines, 19, 0});
-}
-
-KeyCode PageRestoreLastSession() {
-    return RunChoicePage({" restore last session ", 9, 51, "Yes", "No", 30,
-                          kRestoreLastSessionLines, 19, kLeaveOnUpDown});
-}
-
-KeyCode PageCursorShape() {
-    static const std::uint16_t rows[2] = {8, 9};
-    std::uint16_t selected = TogGetFlag(29) == 1 ? 1 : 0;
-    DrawPage(2, 30, 19, 74, kCursorShapeLines, " cursor shape ", kBarFooter);
-    for (std::uint16_t i = 0; i < 2; ++i) {
-        ScrWriteCharsAttr(kCursorShapes[i], 20, rows[i], 53, &SetupAttrs.slot[7], 0);
-    }
-    KeyCode key = RunLightBar(rows, 2, 53, 20, 53, SetupAttrs.slot[7], selected);
-    if (key != kKeyEsc) TogSetFlag(29, selected);
-    return key;
-}
-
-KeyCode PageTabCharacterProcessing() {
-    static const std::uint16_t rows[4] = {7, 10, 13, 16};
-    const char* text = TogGetText(23);
-    // An empty field, or one that holds no method of the file format, starts on Expansion.
-    std::uint16_t selected = 2;
-    if (text && text[0] >= '0' && text[0] <= '3' && text[1] == '\0') {
-        selected = static_cast<std::uint16_t>(text[0] - '0');
-    }
-    DrawPage(2, 27, 20, 76, kTabProcessingLines, " tab character processing ", kBarFooter);
-    KeyCode key = RunLightBar(rows, 4, 29, 3, 30, SetupAttrs.slot[5], selected);
-    if (key != kKeyEsc) {
-        const char digit[2] = {static_cast<char>('0' + selected), '\0'};
-        TogSetText(23, digit);
-    }
-    DrawTitleBar();
-    DrawMainMenu(0);
-    return key;
-}
-
-KeyCode PageWordProcessorFiles() {
-    static const std::uint16_t rows[3] = {14, 15, 16};
-    static const char* const values[3] = {"1", "5", "2"};
-    const char* text = TogGetText(12);
-    std::uint16_t selected = 0;
-    if (text && std::strcmp(text, "5") == 0) selected = 1;
-    else if (text && std::strcmp(text, "2") == 0) selected = 2;
-    DrawPage(2, 30, 19, 74, kWordProcessorLines, " word processor files ", kBarFooter);
-    KeyCode key = RunLightBar(rows, 3, 34, 12, 34, SetupAttrs.slot[5], selected);
-    if (key != kKeyEsc) TogSetText(12, values[selected]);
-    return key;
-}
-
-KeyCode PageMaximumQueryLength() {
-    return RunNumberPage({" maximum query length ", 17, 54, 3, 11, "63", 63, 125,
-                          kMaximumQueryLengthLines, true});
-}
-
-KeyCode PageClipboardSize() {
-    return RunNumberPage({" clipboard size ", 11, 48, 2, 35, "8", 1, 64, kClipboardLines, false});
-}
-
-KeyCode PageCacheSize() {
-    return RunNumberPage({" cache size ", 9, 44, 2, 33, "32", 8, 60, kCacheLines, false});
-}
-
-KeyCode PageChangeBufferSize() {
-    return RunNumberPage({" change buffer size ", 16, 52, 2, 34, "64", 32, 64, kChangeBufferLines,
-                          false});
-}
-
-KeyCode PageAutoSave() {
-    return RunNumberPage({" auto-save ", 9, 37, 2, 21, "15", 10, 60, kAutoSaveLines, false});
-}
-
-KeyCode PageQueryPath() {
+// The prompt is the QPATH= line; an empty one is offered, and stored, as ".".
+KeyCode EditQueryPath(const Page& page) {
     const char* value = SettingsValue(kFixedQpath);
     std::snprintf(EditBuffer, sizeof EditBuffer, "%s", value && *value ? value : ".");
-    DrawPage(2, 30, 19, 74, kQueryPathLines, " query path ", kNumberFooter);
-    ScrFillAttr(&SetupAttrs.slot[8], 35, 14, 38, 0);
+    DrawPage(page, kNumberFooter);
+    ScrFillAttr(&SetupAttrs.slot[kSlotField], 35, 14, 38, 0);
     EditLine(14, 38, 35, kNumberExitKeys, 3, nullptr);
     // The editor trims a text of blanks to one blank; that names no path either.
     bool empty = EditBuffer[0] == '\0' || std::strcmp(EditBuffer, " ") == 0;
@@ -584,5 +537,9 @@ KeyCode PageQueryPath() {
     ScrFillChar(reinterpret_cast<const char*>(&SetupAttrs.blank), 40, 14, 32, 0);
     return LastKey;
 }
+
+}  // namespace
+
+const Page PageQueryPath = CustomPage(" query path ", EditQueryPath).Help(kQueryPathHelp);
 
 }  // namespace zk

@@ -59,7 +59,7 @@ std::string JoinPath(const char* directory, const char* name) {
 // ---- TOG= -----------------------------------------------------------------------------------
 
 // The start of field n within the TOG= line, or null when the line has fewer than n commas.
-char* TogField(std::uint16_t n) {
+char* TogFieldText(std::uint16_t n) {
     char* line = TheSettings().line[kFixedTog];
     if (std::strlen(line) < 4) return nullptr;
     char* p = line + 4;
@@ -117,14 +117,14 @@ bool CreationDialogue(std::string& loadPath) {
         "Proceed to create a new Z.ENV file?",
         "",
     };
-    DrawWindow(0, 0, 6, 79, SetupAttrs.slot[0], lines, " setup.exe ", 0, nullptr);
+    DrawWindow(0, 0, 6, 79, SetupAttrs.slot[kSlotMainScreen], lines, " setup.exe ", 0, nullptr);
     std::uint16_t answer = ChooseTwo(4, 36, "Yes", "No", 0);
     ChoiceOnScreen(0);
     if (answer != 0) return false;
 
     static const char kPrompt[] = "Enter the pathname of the directory Zk was installed in:";
     ScrWriteChars(kPrompt, sizeof kPrompt - 1, 4, 2, 0);
-    ScrFillAttr(&SetupAttrs.slot[11], 60, 5, 2, 0);
+    ScrFillAttr(&SetupAttrs.slot[kSlotReverse], 60, 5, 2, 0);
     std::snprintf(EditBuffer, sizeof EditBuffer, "%s", "C:\\Z");
     static const KeyCode exitKeys[] = {kKeyEnter, kKeyEsc};
     EditLine(5, 2, 60, exitKeys, 2, nullptr);
@@ -388,22 +388,17 @@ std::uint16_t SettingsSave() {
 
 // ---- TOG= -------------------------------------------------------------------------------------
 
-const char* TogGetText(std::uint16_t field) {
-    static char text[kSettingsLineBuffer];
-    if (field >= kTogFields) return nullptr;
-    const char* start = TogField(field);
-    if (!start) return nullptr;
-    std::size_t length = std::strcspn(start, ",");
-    if (length == 0) return nullptr;
-    std::memcpy(text, start, length);
-    text[length] = '\0';
-    return text;
+std::string TogGetText(std::uint16_t field) {
+    if (field >= kTogFields) return {};
+    const char* start = TogFieldText(field);
+    if (!start) return {};
+    return std::string(start, std::strcspn(start, ","));
 }
 
 int TogGetFlag(std::uint16_t field) {
     if (field >= kTogFields) return 0;
-    const char* text = TogGetText(field);
-    if (!text) return -1;
+    const std::string text = TogGetText(field);
+    if (text.empty()) return -1;
     return text[0] == '0' ? 0 : 1;
 }
 

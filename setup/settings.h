@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 #include "setup/stringlist.h"
@@ -36,7 +37,44 @@ extern const ListKindInfo kListKinds[kListCount];
 constexpr std::uint16_t kSettingsLineMax = 253;
 // Room for one line as SettingsReadLine delivers it (255 bytes and a NUL).
 constexpr std::uint16_t kSettingsLineBuffer = 256;
-constexpr std::uint16_t kTogFields = 36;
+
+// The fields of the TOG= line, by number. A flag holds 1 or 0, the others short decimal
+// texts. "Default" is the load default put into an empty field; "kept" fields have none (an
+// empty one stays empty and its page shows its own default). Fields 15, 17 to 20, 28, 31 and
+// 32 are not used by setup and are emptied at every load.
+enum TogField : std::uint16_t {
+    kTogSearchIgnoreCase = 0,   // ignore capitalization in search and translate: 1 yes; default 1
+    kTogRegularExpression = 1,  // regular expression search: 1 on; default 0
+    kTogStandardKeyboard = 2,   // 0: Ins toggles Insert/Typeover, ShiftIns pastes; 1 the other
+                                // way round; default 0
+    kTogLeftMargin = 3,         // printer left margin, 0 or more; kept
+    kTogTopMargin = 4,          // printer top margin; kept
+    kTogPageSize = 5,           // printer page size; kept
+    kTogFormFeed = 6,           // form feed at end of print: 1 on; default 1
+    kTogFormType = 7,           // 1 continuous, 0 single sheet; default 1
+    kTogPrinterDevice = 8,      // 0 LPT1, 1 LPT2, 2 LPT3, 3 COM1, 4 COM2; kept
+    kTogStartInsert = 9,        // start-up mode: 1 Insert, 0 Typeover; default 1
+    kTogVideoZoom = 10,         // 43 or 50 screen lines at start-up: 1 yes; default 0
+    kTogMaxQueryLength = 11,    // maximum query length, 63 to 125; kept
+    kTogUnrecognizedFiles = 12, // unrecognized files as 1 ASCII, 5 WordPerfect, 2 Wordstar; kept
+    kTogAutoIndent = 13,        // auto-indent: 1 on; default 1
+    kTogShowMargin = 14,        // show the right margin: 1 yes; default 1
+    kTogShowChangeLines = 16,   // show change lines at start-up: 1 on; default 0
+    kTogAutoSaveInterval = 21,  // auto-save interval in seconds, 10 to 60; kept
+    kTogTabKeyAction = 22,      // Tab key: 1 push, 0 motion; default 0
+    kTogTabProcessing = 23,     // tab characters: 0 transparency, 1 compression, 2 expansion,
+                                // 3 partial compression; kept
+    kTogAutoPrompt = 24,        // auto-prompt: 1 on; default 0
+    kTogQueryMethod = 25,       // 1 natural language query, 0 regular expression; default 1
+    kTogQueryMarks = 26,        // query marks: 1 on; default 1
+    kTogQueryIgnoreCase = 27,   // ignore capitalization in queries: 1 yes; default 1
+    kTogCursorShape = 29,       // 0 or 1: which of the two cursor shapes is Insert's; default 0
+    kTogDisableRestore = 30,    // disable the restore-last-session start-up: 1 yes; default 0
+    kTogCacheSize = 33,         // cache size in kilobytes, 8 to 60; kept
+    kTogChangeBufferSize = 34,  // change buffer size in kilobytes, 32 to 64; kept
+    kTogClipboardSize = 35,     // clipboard size in kilobytes, 1 to 64; kept
+    kTogFields = 36             // how many fields the line holds
+};
 
 struct Settings {
     // Each fixed key's whole line, key included ("RES=C:\Z"); empty when absent.
@@ -71,9 +109,9 @@ Result SettingsWriteLine(HFile file, const char* text);
 // \Z.ENV on the current drive).
 std::uint16_t SettingsLocate(char* directory, std::uint16_t size);
 
-// The TOG= fields. TogGetText gives the field's text (in a buffer that the next call
-// reuses), or null when the field is empty or the number is 36 or more.
-const char* TogGetText(std::uint16_t field);
+// The TOG= fields (a TogField, or a field number). TogGetText gives the field's text; empty
+// when the field is empty or the number is 36 or more.
+std::string TogGetText(std::uint16_t field);
 // -1 empty, 0 begins with '0', 1 anything else; 0 for a number of 36 or more.
 int TogGetFlag(std::uint16_t field);
 // 0 done; 1 refused: number of 36 or more, a text with a comma, or a line over 127.

@@ -48,7 +48,7 @@ int SetupMain(int, char**) {
             "If you have already run the install program, reboot and rerun setup.",
             "",
         };
-        DrawWindow(0, 0, 4, 79, SetupAttrs.slot[0], lines, " setup.exe ", 0, nullptr);
+        DrawWindow(0, 0, 4, 79, SetupAttrs.slot[kSlotMainScreen], lines, " setup.exe ", 0, nullptr);
         VioSetCurPos(4, 79, 0);
         ScrShow();
         return 0;

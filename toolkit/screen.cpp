@@ -106,19 +106,36 @@ void FreeCopy() {
 
 }  // namespace
 
-const std::uint8_t kSetupAttrsColour[15] = {0x1F, 0x30, 0x30, 0x1B, 0x1E, 0x6F, 0x76, 0x6E,
-                                            0x7E, 0x6B, 0x7B, 0x70, 0x6F, 0x6E, 0x7E};
-const std::uint8_t kSetupAttrsMono[15] = {0x07, 0x70, 0x70, 0x07, 0x07, 0x07, 0x70, 0x0F,
-                                          0x70, 0x0F, 0x70, 0x70, 0x07, 0x0F, 0x70};
+namespace {
 
-SetupAttributes SetupAttrs = {' ', {0x1F, 0x30, 0x30, 0x1B, 0x1E, 0x6F, 0x76, 0x6E, 0x7E, 0x6B,
-                                    0x7B, 0x70, 0x6F, 0x6E, 0x7E}};
+// One row per SetupSlot, in its order.
+struct SlotValues {
+    std::uint8_t colour;
+    std::uint8_t mono;
+};
+constexpr SlotValues kSetupSlotValues[] = {
+    {0x1F, 0x07}, {0x30, 0x70}, {0x30, 0x70}, {0x1B, 0x07}, {0x1E, 0x07},
+    {0x6F, 0x07}, {0x76, 0x70}, {0x6E, 0x0F}, {0x7E, 0x70}, {0x6B, 0x0F},
+    {0x7B, 0x70}, {0x70, 0x70}, {0x6F, 0x07}, {0x6E, 0x0F}, {0x7E, 0x70},
+};
+static_assert(sizeof kSetupSlotValues / sizeof kSetupSlotValues[0] == kSetupSlotCount,
+              "one row per slot");
 
-void SetupAttrsInit(bool colour) {
-    SetupAttrs.blank = ' ';
-    std::memcpy(SetupAttrs.slot, colour ? kSetupAttrsColour : kSetupAttrsMono,
-                sizeof SetupAttrs.slot);
+constexpr SetupAttributes SetupAttrsFor(bool colour) {
+    SetupAttributes attrs{};
+    attrs.blank = ' ';
+    for (int slot = 0; slot < kSetupSlotCount; ++slot) {
+        attrs.slot[slot] = colour ? kSetupSlotValues[slot].colour : kSetupSlotValues[slot].mono;
+    }
+    return attrs;
 }
+
+}  // namespace
+
+// The program image starts in colour; setup's start-up switches to monochrome where needed.
+SetupAttributes SetupAttrs = SetupAttrsFor(true);
+
+void SetupAttrsInit(bool colour) { SetupAttrs = SetupAttrsFor(colour); }
 
 ScreenState& Screen() { return screen; }
 

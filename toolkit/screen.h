@@ -23,15 +23,32 @@ struct ScreenState {
 };
 ScreenState& Screen();
 
-// SetupAttrs: the blank character setup erases with, then 15 attribute slots.
+// setup's attribute slots, in the order of the table in screen.cpp (colour / monochrome).
+enum SetupSlot : std::uint8_t {
+    kSlotMainScreen,     // full-screen frame, message windows on the blue screen: 0x1F / 0x07
+    kSlotMenuBox,        // main menu box: 0x30 / 0x70
+    kSlotMenuEntry,      // main menu entry, not selected: 0x30 / 0x70
+    kSlotMenuBar,        // main menu light bar: 0x1B / 0x07
+    kSlotTitle,          // program title in the top border: 0x1E / 0x07
+    kSlotPage,           // setting pages and dialog windows (window fill): 0x6F / 0x07
+    kSlotMapEditor,      // keyboard map editor: 0x76 / 0x70
+    kSlotEmphasis,       // values and selected items of inactive lists on pages: 0x6E / 0x0F
+    kSlotField,          // input field of DrawWindow; selected items of active lists: 0x7E / 0x70
+    kSlotListRow,        // list rows, inactive state: 0x6B / 0x0F
+    kSlotListBar,        // list light bar: 0x7B / 0x70
+    kSlotReverse,        // reverse field (path entry, keyboard map editor): 0x70 in both
+    kSlotChoiceDone,     // two-way choice after it is left: 0x6F / 0x07 (ChoiceOnScreen)
+    kSlotChoiceLabels,   // two-way choice labels while it runs: 0x6E / 0x0F (ChoiceOnScreen)
+    kSlotChoiceBar,      // two-way choice light bar: 0x7E / 0x70
+    kSetupSlotCount
+};
+
+// SetupAttrs: the blank character setup erases with, then the attribute slots.
 struct SetupAttributes {
     std::uint8_t blank = ' ';
-    std::uint8_t slot[15];
+    std::uint8_t slot[kSetupSlotCount];
 };
 extern SetupAttributes SetupAttrs;
-// The colour defaults and the monochrome values of the 15 slots.
-extern const std::uint8_t kSetupAttrsColour[15];
-extern const std::uint8_t kSetupAttrsMono[15];
 // Puts the colour defaults (or the monochrome values) into SetupAttrs.
 void SetupAttrsInit(bool colour);
 

@@ -12,7 +12,7 @@
 namespace zk {
 
 // Returns every piece of the toolkit's program-wide state to its start (screen copy freed,
-// LastKey 0, EditBuffer empty, LeaveOnUpDown clear, SetupAttrs in colour), so a test or an
+// LastKey 0, EditBuffer empty, SetupAttrs in colour), so a test or an
 // in-process program run starts fresh.
 void ToolkitReset();
 

@@ -11,7 +11,6 @@
 
 namespace zk {
 
-std::uint16_t LeaveOnUpDown = 0;
 bool SetupColour = true;
 
 namespace {
@@ -19,12 +18,6 @@ namespace {
 constexpr InstallChoiceAttrs kInstallChoiceColour = {0x1E, 0x7E, 0x1F};
 
 constexpr KeyCode kWindowExitKeys[] = {kKeyEnter, kKeyEsc, kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn};
-
-// setup's choice slots.
-constexpr int kSlotField = 8;
-constexpr int kSlotChoiceDone = 12;
-constexpr int kSlotChoiceLabels = 13;
-constexpr int kSlotChoiceBar = 14;
 
 std::uint16_t Length(const char* text) { return static_cast<std::uint16_t>(std::strlen(text)); }
 
@@ -125,7 +118,7 @@ std::uint16_t DrawWindow(std::uint16_t top, std::uint16_t left, std::uint16_t bo
 }
 
 std::uint16_t ChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
-                        const char* second, std::uint16_t initial) {
+                        const char* second, std::uint16_t initial, ChoiceUpDown upDown) {
     std::uint16_t start = initial == 0 ? 0 : 1;
     std::uint16_t current = start;
     ChoiceLine line = DrawChoice(row, static_cast<std::uint16_t>(col + 3), first, second,
@@ -141,7 +134,7 @@ std::uint16_t ChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
                 done = true;
                 break;
             case kKeyUp:
-            case kKeyDown: done = LeaveOnUpDown != 0; break;
+            case kKeyDown: done = upDown == kLeaveOnUpDown; break;
             case kKeyLeft:
             case kKeyRight:
                 PaintCells(SetupAttrs.slot[kSlotChoiceLabels], line.len[current], row,
@@ -153,7 +146,6 @@ std::uint16_t ChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
         }
     }
     PaintCells(SetupAttrs.slot[kSlotChoiceDone], line.Extent(), row, line.col[0]);
-    LeaveOnUpDown = 0;
     return current;
 }
 
@@ -211,7 +203,6 @@ void ChoiceOnScreen(std::uint16_t onMainScreen) {
 }
 
 void WindowsReset() {
-    LeaveOnUpDown = 0;
     SetupColour = true;
     InstallChoice = kInstallChoiceColour;
 }

@@ -20,16 +20,18 @@ constexpr char kFrameBottomRight = '\xD9';
 // Draws the single-line frame of the rectangle, characters only (the colours stay).
 void DrawFrame(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right);
 
-// setup: when set before ChooseTwo, Up and Down leave the choice; cleared on every return.
-extern std::uint16_t LeaveOnUpDown;
-
 std::uint16_t DrawWindow(std::uint16_t top, std::uint16_t left, std::uint16_t bottom,
                          std::uint16_t right, std::uint8_t attr, LineList lines, const char* title,
                          std::uint16_t fieldWidth, const char* footer);
 
+// What Up and Down do in setup's choice: nothing (the usual case), or leave it with the
+// current label, for a choice that stands among other fields of a page.
+enum ChoiceUpDown : std::uint16_t { kIgnoreUpDown, kLeaveOnUpDown };
+
 // setup's choice: 0 = first label, 1 = second; LastKey tells how it was left.
 std::uint16_t ChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
-                        const char* second, std::uint16_t initial);
+                        const char* second, std::uint16_t initial,
+                        ChoiceUpDown upDown = kIgnoreUpDown);
 
 // install's attributes for its choice: labels, light bar, and the done attribute.
 struct InstallChoiceAttrs {
@@ -51,7 +53,7 @@ void ChoiceOnScreen(std::uint16_t onMainScreen);
 // ChoiceOnScreen read it; install sets it from its own ScrIsColour test.
 extern bool SetupColour;
 
-// LeaveOnUpDown clear, SetupColour set, InstallChoice in its colour values (part of
+// SetupColour set, InstallChoice in its colour values (part of
 // ToolkitReset).
 void WindowsReset();
 

@@ -323,7 +323,7 @@ struct FakePages {
     static std::vector<int> runs;
     static std::vector<KeyCode> answers;
     template <int N>
-    static KeyCode Page() {
+    static KeyCode Run(const Page&) {
         runs.push_back(N);
         KeyCode key = answers.empty() ? KeyCode{kKeyEsc} : answers.front();
         if (!answers.empty()) answers.erase(answers.begin());
@@ -335,7 +335,10 @@ std::vector<int> FakePages::runs;
 std::vector<KeyCode> FakePages::answers;
 
 TEST(PageSequence, MovesWithPgUpPgDnAndEsc) {
-    const Page pages[] = {FakePages::Page<0>, FakePages::Page<1>, FakePages::Page<2>};
+    const Page page0 = CustomPage(" zero ", FakePages::Run<0>);
+    const Page page1 = CustomPage(" one ", FakePages::Run<1>);
+    const Page page2 = CustomPage(" two ", FakePages::Run<2>);
+    const Page* const pages[] = {&page0, &page1, &page2};
     struct Case {
         const char* name;
         KeyCode lastKey;
@@ -363,6 +366,46 @@ TEST(PageSequence, MovesWithPgUpPgDnAndEsc) {
     FakePages::runs.clear();
     LastKey = kKeyEnter;
     EXPECT_EQ(PageSequence(pages, 0, 0), kKeyEnter);
+    EXPECT_TRUE(FakePages::runs.empty());
+}
+
+bool Always() { return true; }
+
+TEST(PageSequence, PassesASkippedPageInTheDirectionOfTravel) {
+    const Page page0 = CustomPage(" zero ", FakePages::Run<0>);
+    const Page skipped = CustomPage(" one ", FakePages::Run<1>).SkippedWhen(Always);
+    const Page page2 = CustomPage(" two ", FakePages::Run<2>);
+    const Page* const pages[] = {&page0, &skipped, &page2};
+    struct Case {
+        const char* name;
+        KeyCode lastKey;
+        std::vector<KeyCode> answers;
+        std::vector<int> runs;
+        KeyCode result;
+    } cases[] = {
+        {"forward over it", kKeyEnter, {kKeyPgDn, kKeyPgDn}, {0, 2}, kKeyPgDn},
+        {"back over it", kKeyPgUp, {kKeyPgUp, kKeyPgUp}, {2, 0}, kKeyPgUp},
+        {"back and forth", kKeyEnter, {kKeyPgDn, kKeyPgUp, kKeyEsc}, {0, 2, 0}, kKeyEsc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePages::runs.clear();
+        FakePages::answers = c.answers;
+        LastKey = c.lastKey;
+        EXPECT_EQ(PageSequence(pages, 0, 3), c.result);
+        EXPECT_EQ(FakePages::runs, c.runs);
+    }
+    // Entered on the skipped page with a key that is neither PgUp nor PgDn, the sequence goes
+    // on to the next page instead of coming back to it.
+    FakePages::runs.clear();
+    FakePages::answers = {kKeyPgDn};
+    LastKey = kKeyEnter;
+    EXPECT_EQ(PageSequence(pages, 1, 3), kKeyPgDn);
+    EXPECT_EQ(FakePages::runs, std::vector<int>{2});
+    // Called alone, a skipped page leaves LastKey as it was and returns it.
+    FakePages::runs.clear();
+    LastKey = kKeyPgUp;
+    EXPECT_EQ(skipped(), kKeyPgUp);
     EXPECT_TRUE(FakePages::runs.empty());
 }
 

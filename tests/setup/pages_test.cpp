@@ -26,8 +26,7 @@ protected:
     }
     void Field(std::uint16_t field, const char* text) { ASSERT_EQ(TogSetText(field, text), 0); }
     std::string Tog(std::uint16_t field) {
-        const char* text = TogGetText(field);
-        return text ? text : "";
+        return TogGetText(field);
     }
     void ExpectTitle(const char* title, std::uint16_t left = 30, std::uint16_t right = 74) {
         std::uint16_t col = TitleColumn(left, right, title);
@@ -44,7 +43,7 @@ protected:
 // ---- Two-way choices ------------------------------------------------------------------------
 
 struct ChoiceCase {
-    Page page;
+    const Page* page;
     const char* title;
     std::uint16_t field;
     std::uint16_t row, col;
@@ -57,31 +56,31 @@ struct ChoiceCase {
 };
 
 const ChoiceCase kChoicePages[] = {
-    {PageInsertTypeoverMode, " insert/typeover mode ", 9, 11, 44, "Insert", "Typeover",
+    {&PageInsertTypeoverMode, " insert/typeover mode ", 9, 11, 44, "Insert", "Typeover",
      "Start-up mode:", false, true, 19},
-    {PageVideoZoom, " video zoom ", 10, 7, 52, "Yes", "No", "Start-up in this mode?", false,
+    {&PageVideoZoom, " video zoom ", 10, 7, 52, "Yes", "No", "Start-up in this mode?", false,
      false, 19},
-    {PageShowChangeLines, " show change lines ", 16, 9, 63, "On", "Off",
+    {&PageShowChangeLines, " show change lines ", 16, 9, 63, "On", "Off",
      "Start-up with show changes lines:", false, false, 19},
-    {PageAutoPrompt, " auto-prompt ", 24, 8, 46, "On", "Off", "Set auto-prompt:", false, false,
+    {&PageAutoPrompt, " auto-prompt ", 24, 8, 46, "On", "Off", "Set auto-prompt:", false, false,
      19},
-    {PageAutoIndent, " auto-indent ", 13, 9, 46, "On", "Off", "Set auto-indent:", false, false,
+    {&PageAutoIndent, " auto-indent ", 13, 9, 46, "On", "Off", "Set auto-indent:", false, false,
      19},
-    {PageTabKeyAction, " tab key action ", 22, 15, 37, "motion", "push", "Select:", true, false,
+    {&PageTabKeyAction, " tab key action ", 22, 15, 37, "motion", "push", "Select:", true, false,
      19},
-    {PageShowHideMargin, " show/hide margin ", 14, 18, 42, "Yes", "No", "Show margin?", false,
+    {&PageShowHideMargin, " show/hide margin ", 14, 18, 42, "Yes", "No", "Show margin?", false,
      false, 20},
-    {PageQueryMethod, " query method ", 25, 10, 29, "Natural Language Query",
+    {&PageQueryMethod, " query method ", 25, 10, 29, "Natural Language Query",
      "Reqular Expression", "Select a query method:", false, false, 19},
-    {PageIgnoreCaseQuery, " ignore letter capitalization ", 27, 9, 59, "On", "Off",
+    {&PageIgnoreCaseQuery, " ignore letter capitalization ", 27, 9, 59, "On", "Off",
      "Ignore letter capitalization: ", false, false, 19},
-    {PageQueryMarks, " query marks ", 26, 8, 46, "On", "Off", "Set Query Marks:", false, false,
+    {&PageQueryMarks, " query marks ", 26, 8, 46, "On", "Off", "Set Query Marks:", false, false,
      19},
-    {PageIgnoreCaseSearch, " ignore letter capitalization ", 0, 9, 59, "On", "Off",
+    {&PageIgnoreCaseSearch, " ignore letter capitalization ", 0, 9, 59, "On", "Off",
      "Ignore letter capitalization: ", false, false, 19},
-    {PageRegularExpressionSearch, " regular expression search ", 1, 12, 56, "On", "Off",
+    {&PageRegularExpressionSearch, " regular expression search ", 1, 12, 56, "On", "Off",
      "Regular expression search:", false, false, 19},
-    {PageRestoreLastSession, " restore last session ", 30, 9, 51, "Yes", "No",
+    {&PageRestoreLastSession, " restore last session ", 30, 9, 51, "Yes", "No",
      "Disable z/r start-up?", false, true, 19},
 };
 
@@ -90,12 +89,12 @@ TEST_F(PagesTest, ChoicePagesDrawTheirTitlePromptAndLabels) {
         SCOPED_TRACE(c.title);
         Field(c.field, "1");
         Keys({kKeyPgDn});
-        EXPECT_EQ(c.page(), kKeyPgDn);
+        EXPECT_EQ((*c.page)(), kKeyPgDn);
         ExpectTitle(c.title);
         ExpectFooter(" \x1B \x1A PgUp PgDn Esc ", c.bottom);
-        EXPECT_EQ(console.Text(3, 32, 1), c.page == PageShowHideMargin ? "W" : " ");
+        EXPECT_EQ(console.Text(3, 32, 1), c.page == &PageShowHideMargin ? "W" : " ");
         // The prompt ends on the choice's row; the query method's long labels go below it.
-        auto promptRow = static_cast<std::uint16_t>(c.page == PageQueryMethod ? c.row - 1 : c.row);
+        auto promptRow = static_cast<std::uint16_t>(c.page == &PageQueryMethod ? c.row - 1 : c.row);
         EXPECT_EQ(console.Text(promptRow, 32, static_cast<std::uint16_t>(std::strlen(c.prompt))),
                   c.prompt);
         auto second = static_cast<std::uint16_t>(c.col + 3 + std::strlen(c.first) + 1);
@@ -120,26 +119,25 @@ TEST_F(PagesTest, ChoicePagesStoreTheChosenLabel) {
         // (Left and Right both switch; either way the page stores the other value.)
         Field(c.field, "1");
         Keys({kKeyRight, kKeyPgUp});
-        EXPECT_EQ(c.page(), kKeyPgUp);
+        EXPECT_EQ((*c.page)(), kKeyPgUp);
         EXPECT_EQ(Tog(c.field), "0");
         Keys({kKeyLeft, kKeyPgDn});
-        EXPECT_EQ(c.page(), kKeyPgDn);
+        EXPECT_EQ((*c.page)(), kKeyPgDn);
         EXPECT_EQ(Tog(c.field), "1");
         // Esc leaves the field as it was, even after the choice moved.
         Keys({kKeyRight, kKeyEsc});
-        EXPECT_EQ(c.page(), kKeyEsc);
+        EXPECT_EQ((*c.page)(), kKeyEsc);
         EXPECT_EQ(Tog(c.field), "1");
         // An empty field starts on the first label (the tab key action on its index 0).
         Field(c.field, "");
         Keys({kKeyPgDn});
-        c.page();
+        (*c.page)();
         EXPECT_EQ(Tog(c.field), c.storeIndex ? "0" : "1");
         // Up and Down end the choice only where the page allows it; elsewhere they are ignored.
         Field(c.field, "0");
         Keys({kKeyDown, kKeyPgDn});
-        KeyCode ended = c.page();
+        KeyCode ended = (*c.page)();
         EXPECT_EQ(ended, c.leaveOnUpDown ? kKeyDown : kKeyPgDn);
-        EXPECT_EQ(LeaveOnUpDown, 0);
         console.FlushKeys();
         EXPECT_EQ(Tog(c.field), "0");
     }
@@ -269,7 +267,7 @@ TEST_F(PagesTest, WordProcessorFilesStoresItsCodes) {
 // ---- Numbers --------------------------------------------------------------------------------
 
 struct NumberCase {
-    Page page;
+    const Page* page;
     const char* title;
     std::uint16_t field;
     std::uint16_t row, col, width;
@@ -278,12 +276,12 @@ struct NumberCase {
 };
 
 const NumberCase kNumberPages[] = {
-    {PageMaximumQueryLength, " maximum query length ", 11, 17, 54, 3, "63",
+    {&PageMaximumQueryLength, " maximum query length ", 11, 17, 54, 3, "63",
      "Maximum query length:"},
-    {PageClipboardSize, " clipboard size ", 35, 11, 48, 2, "8", "Clipboard size: "},
-    {PageCacheSize, " cache size ", 33, 9, 44, 2, "32", "Cache size: "},
-    {PageChangeBufferSize, " change buffer size ", 34, 16, 52, 2, "64", "Change buffer size: "},
-    {PageAutoSave, " auto-save ", 21, 9, 37, 2, "15", "than "},
+    {&PageClipboardSize, " clipboard size ", 35, 11, 48, 2, "8", "Clipboard size: "},
+    {&PageCacheSize, " cache size ", 33, 9, 44, 2, "32", "Cache size: "},
+    {&PageChangeBufferSize, " change buffer size ", 34, 16, 52, 2, "64", "Change buffer size: "},
+    {&PageAutoSave, " auto-save ", 21, 9, 37, 2, "15", "than "},
 };
 
 TEST_F(PagesTest, NumberPagesShowTheirValueAfterTheLabel) {
@@ -291,7 +289,7 @@ TEST_F(PagesTest, NumberPagesShowTheirValueAfterTheLabel) {
         SCOPED_TRACE(c.title);
         Field(c.field, "");
         Keys({kKeyEsc});
-        EXPECT_EQ(c.page(), kKeyEsc);
+        EXPECT_EQ((*c.page)(), kKeyEsc);
         EXPECT_EQ(Tog(c.field), "");  // Esc: nothing stored, not even the default
         ExpectTitle(c.title);
         ExpectFooter(" PgUp PgDn Esc ");
@@ -306,7 +304,7 @@ TEST_F(PagesTest, NumberPagesShowTheirValueAfterTheLabel) {
         EXPECT_EQ(console.CursorCol(), c.col);
         // Leaving with PgDn stores the default that was offered.
         Keys({kKeyPgDn});
-        EXPECT_EQ(c.page(), kKeyPgDn);
+        EXPECT_EQ((*c.page)(), kKeyPgDn);
         EXPECT_EQ(Tog(c.field), c.fallback);
     }
     EXPECT_EQ(console.Text(9, 32, 37), "than 15 seconds this file is updated.");
@@ -314,20 +312,20 @@ TEST_F(PagesTest, NumberPagesShowTheirValueAfterTheLabel) {
 
 TEST_F(PagesTest, NumberPagesClampWhatIsTyped) {
     struct Case {
-        Page page;
+        const Page* page;
         std::uint16_t field;
         const char* typed;
         const char* stored;
     } cases[] = {
-        {PageCacheSize, 33, "99", "60"},  {PageCacheSize, 33, "5", "8"},
-        {PageCacheSize, 33, "", "8"},     {PageCacheSize, 33, "x", "8"},
-        {PageCacheSize, 33, "40", "40"},  {PageCacheSize, 33, " 9", "9"},
-        {PageClipboardSize, 35, "0", "1"}, {PageClipboardSize, 35, "-3", "1"},
-        {PageClipboardSize, 35, "20", "20"}, {PageClipboardSize, 35, "+7", "7"},
-        {PageAutoSave, 21, "10", "10"},   {PageAutoSave, 21, "61", "60"},
-        {PageAutoSave, 21, "9", "10"},    {PageChangeBufferSize, 34, "31", "32"},
-        {PageChangeBufferSize, 34, "99", "64"}, {PageMaximumQueryLength, 11, "200", "125"},
-        {PageMaximumQueryLength, 11, "62", "63"}, {PageMaximumQueryLength, 11, "7x1", "63"},
+        {&PageCacheSize, 33, "99", "60"},  {&PageCacheSize, 33, "5", "8"},
+        {&PageCacheSize, 33, "", "8"},     {&PageCacheSize, 33, "x", "8"},
+        {&PageCacheSize, 33, "40", "40"},  {&PageCacheSize, 33, " 9", "9"},
+        {&PageClipboardSize, 35, "0", "1"}, {&PageClipboardSize, 35, "-3", "1"},
+        {&PageClipboardSize, 35, "20", "20"}, {&PageClipboardSize, 35, "+7", "7"},
+        {&PageAutoSave, 21, "10", "10"},   {&PageAutoSave, 21, "61", "60"},
+        {&PageAutoSave, 21, "9", "10"},    {&PageChangeBufferSize, 34, "31", "32"},
+        {&PageChangeBufferSize, 34, "99", "64"}, {&PageMaximumQueryLength, 11, "200", "125"},
+        {&PageMaximumQueryLength, 11, "62", "63"}, {&PageMaximumQueryLength, 11, "7x1", "63"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed '") + c.typed + "'");
@@ -336,7 +334,7 @@ TEST_F(PagesTest, NumberPagesClampWhatIsTyped) {
         Keys({kKeyDel, kKeyDel, kKeyDel});
         console.PushText(c.typed);
         console.PushKey(kKeyPgUp);
-        EXPECT_EQ(c.page(), kKeyPgUp);
+        EXPECT_EQ((*c.page)(), kKeyPgUp);
         EXPECT_EQ(Tog(c.field), c.stored);
     }
 }
@@ -410,7 +408,7 @@ TEST_F(PagesTest, QueryPathOffersTheCurrentDirectoryAndStoresAsTyped) {
 // ---- Directories ------------------------------------------------------------------------------
 
 struct DirectoryCase {
-    Page page;
+    const Page* page;
     FixedKey key;
     const char* title;
     std::uint16_t fieldRow;
@@ -420,11 +418,11 @@ struct DirectoryCase {
 };
 
 const DirectoryCase kDirectoryPages[] = {
-    {PageRestoreDirectory, kFixedRes, " auto-restore directory ", 10, 11, "C:\\ZK",
+    {&PageRestoreDirectory, kFixedRes, " auto-restore directory ", 10, 11, "C:\\ZK",
      "Specify a restore directory:"},
-    {PageTempDirectory, kFixedTemp, " temporary directory ", 10, 11, "C:\\ZK",
+    {&PageTempDirectory, kFixedTemp, " temporary directory ", 10, 11, "C:\\ZK",
      "Specify a temp directory name:"},
-    {PageMacroDirectory, kFixedMac, " macro directory ", 8, 9, "C:\\ZK\\MAC",
+    {&PageMacroDirectory, kFixedMac, " macro directory ", 8, 9, "C:\\ZK\\MAC",
      "Specify the macro directory name:"},
 };
 
@@ -444,7 +442,7 @@ TEST_F(DirectoryPagesTest, OfferTheirDefaultsBelowThePrompt) {
         SCOPED_TRACE(c.title);
         SettingsSetLine(c.key, "");
         Keys({kKeyPgDn});
-        EXPECT_EQ(c.page(), kKeyPgDn);
+        EXPECT_EQ((*c.page)(), kKeyPgDn);
         ExpectTitle(c.title);
         ExpectFooter(" PgUp PgDn Esc ", c.key == kFixedMac ? 20 : 19);
         EXPECT_EQ(console.Text(static_cast<std::uint16_t>(c.fieldRow - 1), 32,
@@ -461,7 +459,7 @@ TEST_F(DirectoryPagesTest, OfferTheirDefaultsBelowThePrompt) {
         // An empty value offers the default too; Esc stores nothing.
         SettingsSetValue(c.key, "");
         Keys({kKeyEsc});
-        EXPECT_EQ(c.page(), kKeyEsc);
+        EXPECT_EQ((*c.page)(), kKeyEsc);
         EXPECT_EQ(std::string(SettingsLine(c.key)), kFixedKeys[c.key].key);
         EXPECT_EQ(console.Text(c.fieldRow, 32, static_cast<std::uint16_t>(std::strlen(c.fallback))),
                   c.fallback);
@@ -476,7 +474,7 @@ TEST_F(DirectoryPagesTest, StoreWhatPassesTheCheck) {
             {".", "."}, {"C:\\", "C:\\"}, {"c:\\work", "c:\\work"}, {"C:\\WORK", "C:\\WORK"}};
         for (const auto& [typed, value] : accepted) {
             Type(typed, kKeyPgUp);
-            EXPECT_EQ(c.page(), kKeyPgUp) << typed;
+            EXPECT_EQ((*c.page)(), kKeyPgUp) << typed;
             EXPECT_EQ(std::string(SettingsLine(c.key)), std::string(kFixedKeys[c.key].key) + value);
         }
         EXPECT_EQ(console.StarvedReads(), 0);  // no question was asked

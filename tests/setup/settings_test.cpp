@@ -195,10 +195,10 @@ TEST_F(SettingsTest, ReadLineReportsLinesEndsAndOverLongLines) {
 
 TEST_F(SettingsTest, TogFieldsReadAndWrite) {
     Load(Crlf({"TOG=1,0,0,5,,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,abc,"}));
-    EXPECT_STREQ(TogGetText(3), "5");
-    EXPECT_EQ(TogGetText(4), nullptr);
-    EXPECT_STREQ(TogGetText(35), "abc");
-    EXPECT_EQ(TogGetText(36), nullptr);
+    EXPECT_EQ(TogGetText(3), "5");
+    EXPECT_EQ(TogGetText(4), "");
+    EXPECT_EQ(TogGetText(35), "abc");
+    EXPECT_EQ(TogGetText(36), "");
     EXPECT_EQ(TogGetFlag(0), 1);
     EXPECT_EQ(TogGetFlag(1), 0);
     EXPECT_EQ(TogGetFlag(4), -1);
@@ -211,7 +211,7 @@ TEST_F(SettingsTest, TogFieldsReadAndWrite) {
     EXPECT_STREQ(SettingsLine(kFixedTog),
                  "TOG=0,0,0,5,12,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,20,");
     EXPECT_EQ(TogSetText(4, ""), 0);
-    EXPECT_EQ(TogGetText(4), nullptr);
+    EXPECT_EQ(TogGetText(4), "");
 
     EXPECT_EQ(TogSetText(36, "1"), 1);
     EXPECT_EQ(TogSetText(5, "1,2"), 1);  // a comma would move every later field
@@ -225,7 +225,7 @@ TEST_F(SettingsTest, TogKeepsTheSpellingOfItsKey) {
     EXPECT_STREQ(SettingsLine(kFixedTog),
                  "tog=0,0,0,,,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,,");
     TogSetText(35, "9");
-    EXPECT_STREQ(TogGetText(35), "9");
+    EXPECT_EQ(TogGetText(35), "9");
 }
 
 // ---- Failures of the load -----------------------------------------------------------------------

@@ -341,17 +341,36 @@ TEST_F(ScreenTest, CursorHideAndShowKeepTheShapeReadAtStart) {
     EXPECT_EQ(console->Cursor().end, 13);
 }
 
-TEST(SetupAttrs, ColourAndMonochromeTables) {
+TEST(SetupAttrs, ColourAndMonochromeValuesOfEverySlot) {
+    // The design's table: slot number, colour value, monochrome value.
+    struct SlotCase {
+        SetupSlot slot;
+        int number;
+        std::uint8_t colour, mono;
+    };
+    const SlotCase cases[] = {
+        {kSlotMainScreen, 0, 0x1F, 0x07}, {kSlotMenuBox, 1, 0x30, 0x70},
+        {kSlotMenuEntry, 2, 0x30, 0x70},  {kSlotMenuBar, 3, 0x1B, 0x07},
+        {kSlotTitle, 4, 0x1E, 0x07},      {kSlotPage, 5, 0x6F, 0x07},
+        {kSlotMapEditor, 6, 0x76, 0x70},  {kSlotEmphasis, 7, 0x6E, 0x0F},
+        {kSlotField, 8, 0x7E, 0x70},      {kSlotListRow, 9, 0x6B, 0x0F},
+        {kSlotListBar, 10, 0x7B, 0x70},   {kSlotReverse, 11, 0x70, 0x70},
+        {kSlotChoiceDone, 12, 0x6F, 0x07}, {kSlotChoiceLabels, 13, 0x6E, 0x0F},
+        {kSlotChoiceBar, 14, 0x7E, 0x70},
+    };
+    ASSERT_EQ(sizeof cases / sizeof cases[0], 15u);
     SetupAttrsInit(false);
     EXPECT_EQ(SetupAttrs.blank, ' ');
-    EXPECT_EQ(SetupAttrs.slot[0], 0x07);
-    EXPECT_EQ(SetupAttrs.slot[8], 0x70);
-    EXPECT_EQ(SetupAttrs.slot[13], 0x0F);
-    ToolkitReset();  // back to colour
-    EXPECT_EQ(SetupAttrs.slot[0], 0x1F);
-    EXPECT_EQ(SetupAttrs.slot[5], 0x6F);
-    EXPECT_EQ(SetupAttrs.slot[14], 0x7E);
-    EXPECT_EQ(std::memcmp(SetupAttrs.slot, kSetupAttrsColour, 15), 0);
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(static_cast<int>(c.slot), c.number);
+        EXPECT_EQ(SetupAttrs.slot[c.number], c.mono);
+    }
+    ToolkitReset();  // back to colour, as the program starts
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(SetupAttrs.slot[c.number], c.colour);
+    }
 }
 
 }  // namespace

@@ -157,10 +157,10 @@ TEST_F(WindowsTest, ChooseTwoKeyRules) {
         SCOPED_TRACE(c.what);
         Open(true);
         for (KeyCode key : c.keys) console->PushKey(key);
-        LeaveOnUpDown = c.leaveOnUpDown ? 1 : 0;
-        EXPECT_EQ(ChooseTwo(22, 31, "Yes", "No", c.initial), c.result);
+        EXPECT_EQ(ChooseTwo(22, 31, "Yes", "No", c.initial,
+                            c.leaveOnUpDown ? kLeaveOnUpDown : kIgnoreUpDown),
+                  c.result);
         EXPECT_EQ(LastKey, c.last);
-        EXPECT_EQ(LeaveOnUpDown, 0);
         EXPECT_EQ(console->Bells(), c.bells);
         EXPECT_EQ(console->KeysLeft(), 0u);
     }
@@ -169,9 +169,8 @@ TEST_F(WindowsTest, ChooseTwoKeyRules) {
 TEST_F(WindowsTest, ChooseTwoDrawsTheLabelsAndTheBar) {
     // While the choice runs: labels in slot 13, the bar in slot 14, the cursor on it.
     console->PushKey(kKeyRight);
-    LeaveOnUpDown = 1;
     console->PushKey(kKeyDown);
-    ChooseTwo(22, 31, "Yes", "No", 0);
+    ChooseTwo(22, 31, "Yes", "No", 0, kLeaveOnUpDown);
     EXPECT_EQ(console->Text(22, 34, 6), "Yes No");
     EXPECT_EQ(console->CursorRow(), 22);
     EXPECT_EQ(console->CursorCol(), 38);
