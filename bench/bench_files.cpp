@@ -1,6 +1,10 @@
 // The cost of the file services where the programs lean on them: a directory of 1800
 // entries read one record at a time (a full Zkd list), opening a file by its alias in a
-// large directory, and a buffered copy's open/read/write/close.
+// large directory, and a buffered copy's open/read/write/close. Each is paired with the same
+// work done by the host calls directly (readdir and stat, open, write and read), in the same
+// run: the price of the DOS view (8.3 names, aliases, attributes, share locks).
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -26,6 +31,25 @@ void MakeFiles(const std::string& directory, int count) {
         std::string name = directory + "/long file name " + std::to_string(i) + ".text";
         if (std::FILE* file = std::fopen(name.c_str(), "w")) std::fclose(file);
     }
+}
+
+// The same listing through the host: every name and its status.
+int HostList(const std::string& directory) {
+    int entries = 0;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            struct stat status {};
+            if (fstatat(dirfd(dir), entry->d_name, &status, 0) == 0 && entry->d_name[0] != '.') ++entries;
+        }
+        closedir(dir);
+    }
+    return entries;
+}
+
+void Row(const char* measure, double ours, const char* peer, double theirs, double target) {
+    double ratio = theirs > 0 ? ours / theirs : 0;
+    std::printf("ROW|%s|%.3f ms|%s|%.3f ms|%.2f|<= %.2f|%s\n", measure, ours, peer, theirs, ratio,
+                target, theirs > 0 && ratio <= target ? "yes" : "no");
 }
 
 }  // namespace
@@ -52,24 +76,49 @@ int main() {
             ++entries;
             rc = zk::DosFindNext(dir, &record, sizeof record, &count);
         }
-        std::printf("list of %d entries (%s): %.1f ms\n", entries, round == 0 ? "first" : "again",
-                    Milliseconds(start));
+        double ours = Milliseconds(start);
+        start = Clock::now();
+        int hostEntries = HostList(root + "/list");
+        double host = Milliseconds(start);
+        std::printf("list of %d entries (%s): %.1f ms; readdir and stat of %d: %.1f ms\n", entries,
+                    round == 0 ? "first" : "again", ours, hostEntries, host);
+        // The first reading makes the names' table; later ones reuse it while the directory
+        // is unchanged.
+        Row(round == 0 ? "file services: first list of 1800 entries" : "file services: list of 1800 entries again",
+            ours, "readdir+stat", host, round == 0 ? 4.0 : 2.0);
     }
 
-    // Opening by alias in a directory of 20000 names.
-    {
+    // Opening by alias in a directory of 20000 names: just after it changed (each open reads
+    // and names the directory anew), and once it has settled (the names' table is kept).
+    auto openByAlias = [&](int opens) {
         Clock::time_point start = Clock::now();
-        const int opens = 20;
         for (int i = 0; i < opens; ++i) {
             zk::HFile file = 0;
             std::uint16_t action = 0;
             if (zk::DosOpen("C:\\LARGE\\LONGFI~1.TEX", &file, &action, 0, 0, 0x01, 0x20, 0) != 0) {
-                std::printf("open by alias failed\n");
-                return 1;
+                return -1.0;
             }
             zk::DosClose(file);
         }
-        std::printf("open by alias among 20000 names: %.2f ms each\n", Milliseconds(start) / opens);
+        return Milliseconds(start) / opens;
+    };
+    {
+        double fresh = openByAlias(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3100));  // the platform's settle time
+        double ours = openByAlias(200);
+        if (fresh < 0 || ours < 0) {
+            std::printf("open by alias failed\n");
+            return 1;
+        }
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < 200; ++i) {
+            int fd = open((root + "/large/long file name 0.text").c_str(), O_RDONLY);
+            if (fd >= 0) close(fd);
+        }
+        double host = Milliseconds(start) / 200;
+        std::printf("open by alias among 20000 names: %.3f ms each (%.2f ms just after a change); "
+                    "open(2) %.3f ms\n", ours, fresh, host);
+        Row("file services: open by alias among 20000 names (settled)", ours, "open(2)", host, 4.0);
     }
 
     // Copy-style traffic: 200 files of 64 KB written and read back in 8 KB pieces.
@@ -87,7 +136,22 @@ int main() {
             }
             zk::DosClose(file);
         }
-        std::printf("200 files of 64 KB written and read: %.1f ms\n", Milliseconds(start));
+        double ours = Milliseconds(start);
+        start = Clock::now();
+        for (int i = 0; i < 200; ++i) {
+            std::string name = root + "/H" + std::to_string(i) + ".DAT";
+            int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+            for (int k = 0; k < 8; ++k) {
+                if (write(fd, buffer.data(), 8192) != 8192) break;
+            }
+            lseek(fd, 0, SEEK_SET);
+            while (read(fd, buffer.data(), 8192) > 0) {
+            }
+            close(fd);
+        }
+        double host = Milliseconds(start);
+        std::printf("200 files of 64 KB written and read: %.1f ms; the host calls %.1f ms\n", ours, host);
+        Row("file services: 200 files of 64 KB written and read", ours, "write+read", host, 1.5);
     }
 
     zk::PlatFilesReset();

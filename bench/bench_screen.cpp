@@ -211,6 +211,20 @@ int main() {
                     static_cast<unsigned long long>(figure.bytes), figure.target,
                     figure.microseconds, ok ? "ok" : "MISSED");
     }
+    // One ROW per figure against its floor, for the bench table.
+    const std::size_t floors[] = {barMinimum, repaintMinimum, 0};
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const Figure& figure = figures[i];
+        bool ok = double(figure.bytes) <= figure.target;
+        if (floors[i] == 0) {
+            std::printf("ROW|screen writer %s (bytes)|%llu bytes|floor|0 bytes|-|0 bytes|%s\n", figure.name + 4,
+                        static_cast<unsigned long long>(figure.bytes), ok ? "yes" : "no");
+        } else {
+            std::printf("ROW|screen writer %s (bytes)|%llu bytes|floor|%zu bytes|%.2f|<= 1.25|%s\n",
+                        figure.name + 4, static_cast<unsigned long long>(figure.bytes), floors[i],
+                        double(figure.bytes) / double(floors[i]), ok ? "yes" : "no");
+        }
+    }
     std::printf("targets: (a) <= 1.25 x the two changed rows with their positioning and colour "
                 "codes (%zu bytes); (b) <= 1.25 x the screen's UTF-8 text plus one colour change "
                 "per run (%zu bytes); (c) nothing\n",

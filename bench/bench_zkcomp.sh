@@ -55,10 +55,13 @@ for ((round = 0; round < rounds; round++)); do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+within() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= 2 * b) }' && echo yes || echo no; }
 echo "runs: $rounds rounds of $runs"
 echo "compile   $(stat -c %s "$source")-byte source: ${compile} us per run; cat ${cat_source} us; ratio $(ratio "$compile" "$cat_source")"
 echo "decompile 2046-byte macro: ${decompile} us per run; cat ${cat_macro} us; ratio $(ratio "$decompile" "$cat_macro")"
+echo "ROW|Zkcomp compile of a 2044-byte macro (per run)|${compile} us|cat|${cat_source} us|$(ratio "$compile" "$cat_source")|<= 2.00|$(within "$compile" "$cat_source")"
+echo "ROW|Zkcomp decompile of a 2046-byte macro (per run)|${decompile} us|cat|${cat_macro} us|$(ratio "$decompile" "$cat_macro")|<= 2.00|$(within "$decompile" "$cat_macro")"
 status=0
-awk -v a="$compile" -v b="$cat_source" 'BEGIN { exit !(a <= 2 * b) }' || { echo "compile slower than 2 x cat"; status=1; }
-awk -v a="$decompile" -v b="$cat_macro" 'BEGIN { exit !(a <= 2 * b) }' || { echo "decompile slower than 2 x cat"; status=1; }
+[ "$(within "$compile" "$cat_source")" = yes ] || { echo "compile slower than 2 x cat"; status=1; }
+[ "$(within "$decompile" "$cat_macro")" = yes ] || { echo "decompile slower than 2 x cat"; status=1; }
 exit $status
