@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/replace.h"
 #include "setup/menu.h"
 #include "setup/setup.h"
 #include "toolkit/toolkit.h"
@@ -30,10 +31,6 @@ namespace {
 constexpr std::uint16_t kTogLimit = 127;
 constexpr std::uint16_t kCopyBufferSize = 8192;
 constexpr const char* kSettingsName = "Z.ENV";
-// The new contents are written here first and put in place only when complete.
-constexpr const char* kSettingsTempName = "Z$ENV.TMP";
-// Where the old file waits while the new one is moved in, when the move cannot replace it.
-constexpr const char* kSettingsAsideName = "Z$ENV.OLD";
 
 // The load default of each TOG= field: '1' or '0' fill an empty field, 'E' empties the field
 // at every load, 'K' keeps it as it is.
@@ -193,29 +190,6 @@ Result WriteAll(HFile file) {
     return 0;
 }
 
-bool Exists(const std::string& path, std::uint16_t* attr = nullptr) {
-    std::uint16_t mode = 0;
-    if (DosQFileMode(path.c_str(), &mode, 0) != 0) return false;
-    if (attr) *attr = mode;
-    return true;
-}
-
-// Puts the complete temporary file in place of Z.ENV. At every moment either Z.ENV or the
-// aside copy holds the old contents, and a failure puts the old file back.
-bool ReplaceSettingsFile(const std::string& temp, const std::string& target,
-                         const std::string& aside) {
-    if (DosMove(temp.c_str(), target.c_str(), 0) == 0) return true;
-    if (!Exists(target)) return false;
-    DosDelete(aside.c_str(), 0);
-    if (DosMove(target.c_str(), aside.c_str(), 0) != 0) return false;
-    if (DosMove(temp.c_str(), target.c_str(), 0) != 0) {
-        DosMove(aside.c_str(), target.c_str(), 0);
-        return false;
-    }
-    DosDelete(aside.c_str(), 0);
-    return true;
-}
-
 }  // namespace
 
 // ---- Fixed lines and lists --------------------------------------------------------------------
@@ -363,25 +337,17 @@ std::uint16_t SettingsSave() {
     char directory[100];
     SettingsLocate(directory, sizeof directory);
     const std::string target = JoinPath(directory, kSettingsName);
-    const std::string temp = JoinPath(directory, kSettingsTempName);
-    const std::string aside = JoinPath(directory, kSettingsAsideName);
 
-    // A read-only Z.ENV is not replaced, as creating it anew would have failed.
-    std::uint16_t attr = 0;
-    if (Exists(target, &attr) && (attr & kAttrReadOnly)) return 0;
-
+    // The new file takes the old one's place only when it is complete: a failed or
+    // interrupted save leaves Z.ENV as it was. A read-only Z.ENV is refused.
     HFile file = 0;
-    std::uint16_t action = 0;
-    if (DosOpen(temp.c_str(), &file, &action, 0, 0, kOpenNewCreate | kOpenExistReplace,
-                kAccessReadWrite | kShareDenyWrite, 0) != 0) {
-        return 0;
-    }
+    if (DosReplaceBegin(target.c_str(), &file) != 0) return 0;
     ShowWorking(1);
-    bool complete = WriteAll(file) == 0;
-    if (DosClose(file) != 0) complete = false;
-    if (complete) complete = ReplaceSettingsFile(temp, target, aside);
-    if (complete) ++state.SaveCount;
-    else DosDelete(temp.c_str(), 0);
+    if (WriteAll(file) == 0) {
+        if (DosReplaceCommit(file) == 0) ++state.SaveCount;
+    } else {
+        DosReplaceAbandon(file);
+    }
     ShowWorking(0);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/process.h"
+#include "platform/replace.h"
 
 namespace zk {
 
@@ -24,14 +25,15 @@ bool IsBadSectorError(Result r) {
     return r == kErrDataError || r == 27 || r == kErrReadFault || r == kErrGeneralFailure;
 }
 
-// Closes what it holds on every way out, frees the block it allocated.
+// Closes what it holds on every way out, frees the block it allocated. The target is written
+// through the replace primitive: a copy that does not finish leaves the target as it was.
 class CopyJob {
 public:
     explicit CopyJob(char* message) : message_(message) {}
     ~CopyJob() {
         if (ownBuffer_ != nullptr) DosFreeSeg(ownBuffer_);
         if (sourceOpen_) DosClose(source_);
-        if (targetOpen_) DosClose(target_);
+        if (targetOpen_) DosReplaceAbandon(target_);
     }
     CopyJob(const CopyJob&) = delete;
     CopyJob& operator=(const CopyJob&) = delete;
@@ -65,8 +67,7 @@ Result CopyJob::Run(const char* target, const char* source, void* buffer, std::u
     }
     source_ = handle;
     sourceOpen_ = true;
-    if (Result r = DosOpen(target, &handle, &action, 0, 0, kOpenExistReplace | kOpenNewCreate,
-                           kAccessReadWrite | kShareDenyWrite, 0)) {
+    if (Result r = DosReplaceBegin(target, &handle)) {
         return Fail(r, "open target failed");
     }
     target_ = handle;
@@ -109,6 +110,10 @@ Result CopyJob::Run(const char* target, const char* source, void* buffer, std::u
     if (copySetInfo(target_, 1, &status, sizeof status) != 0 ||
         PlatCopyFileTimes(source_, target_) != 0) {
         Fail(0, variant.dateFailed);
+    }
+    targetOpen_ = false;
+    if (Result r = DosReplaceCommit(target_)) {
+        return Fail(r, r == kErrWriteFault ? "copy error" : "error writing target");
     }
     return 0;
 }

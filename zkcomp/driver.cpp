@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/replace.h"
 #include "toolkit/paths.h"
 #include "zkcomp/compiler.h"
 #include "zkcomp/decompiler.h"
@@ -109,15 +110,11 @@ bool FindMacroDirectory(std::string& directory, std::ostream& out) {
     return true;
 }
 
-// Whether two full paths name one host file. On one drive two different full paths are two
-// files; two drives may map the same host directory.
+// Whether two full paths name one host file: the same name, or the same device and inode
+// once links are followed (a macro directory that is a link to the working directory, a
+// target that is a link to the source, two drives on one directory).
 bool SameFile(const std::string& source, const std::string& target) {
-    if (EqualNoCase(source, target)) return true;
-    if (EqualNoCase(source.substr(0, 1), target.substr(0, 1))) return false;
-    std::string hostSource;
-    std::string hostTarget;
-    return PlatHostPath(source.c_str(), hostSource, false) == kNoError &&
-           PlatHostPath(target.c_str(), hostTarget, true) == kNoError && hostSource == hostTarget;
+    return EqualNoCase(source, target) || PlatSameFile(source.c_str(), target.c_str());
 }
 
 }  // namespace
@@ -174,10 +171,10 @@ int ZkcompRun(int argc, char** argv, std::ostream& out) {
         out << "Error: opening the source file";
         return kResultFailed;
     }
-    // Creating the target truncates it: never when it is the source itself.
-    std::FILE* target = SameFile(sourcePath, targetPath)
-                            ? nullptr
-                            : PlatFOpen(targetPath.c_str(), compile ? "w+b" : "w+", &error);
+    // The target replaces the file of its name only when the run is complete; it is never
+    // the source itself.
+    std::FILE* target =
+        SameFile(sourcePath, targetPath) ? nullptr : PlatFReplaceBegin(targetPath.c_str(), &error);
     if (target == nullptr) {
         std::fclose(source);
         out << "Error: opening the target file";
@@ -204,7 +201,9 @@ int ZkcompRun(int argc, char** argv, std::ostream& out) {
         }
     }
     std::fclose(source);
-    if (std::fclose(target) != 0 && result == kResultOk) {
+    if (result != kResultOk) {
+        PlatFReplaceAbandon(target);
+    } else if (PlatFReplaceCommit(target) != kNoError) {
         out << "Error: writing the target file\n";
         result = kResultFailed;
     }

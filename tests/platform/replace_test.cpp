@@ -58,14 +58,7 @@ protected:
     void Write(const std::string& name, const std::string& content) { tmp.Write("c/" + name, content); }
     std::string Read(const std::string& name) { return tmp.Read("c/" + name); }
 
-    // The names in a host directory, hidden ones included.
-    std::set<std::string> Names(const std::string& directory) const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Host(directory))) {
-            names.insert(entry.path().filename().string());
-        }
-        return names;
-    }
+    std::set<std::string> Names(const std::string& directory) const { return tmp.Names("c/" + directory); }
 
     // Writes text on a replace handle, all of it.
     static void Put(HFile handle, const std::string& text) {

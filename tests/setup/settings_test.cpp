@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,13 +40,14 @@ protected:
     // file exactly as it was.
     void ExpectSaveRefused() {
         const std::string old = ReadEnv();
+        const std::set<std::string> names = dir.Names("ZK");
         OpenScreen();
         ASSERT_EQ(SettingsLoad(), 0);
         TogSetText(35, "20");
         SettingsSave();
         EXPECT_EQ(zk::Setup().SaveCount, 0);
         EXPECT_EQ(ReadEnv(), old);
-        EXPECT_FALSE(dir.Exists("ZK/Z$ENV.TMP"));
+        EXPECT_EQ(dir.Names("ZK"), names);
     }
 };
 
@@ -357,19 +360,79 @@ TEST_F(CreationTest, AMapNameThatIsNoBaseNameIsNotCopied) {
 
 TEST_F(SettingsTest, SaveReplacesTheFileWhole) {
     Load(Crlf({"RES=C:\\ZK", "FOO=dropped"}));
-    dir.Write("ZK/Z$ENV.TMP", "stale");
+    // Files of the user's that bear the names older saves used are nobody's business.
+    dir.Write("ZK/Z$ENV.TMP", "user's");
+    dir.Write("ZK/Z$ENV.OLD", "user's too");
     TogSetText(35, "20");
     SettingsSave();
     EXPECT_EQ(zk::Setup().SaveCount, 1);
     EXPECT_EQ(ReadEnv(), Crlf({"TOG=1,0,0,,,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,20,",
                                "RES=C:\\ZK"}));
-    EXPECT_FALSE(dir.Exists("ZK/Z$ENV.TMP"));
-    EXPECT_FALSE(dir.Exists("ZK/Z$ENV.OLD"));
+    EXPECT_EQ(dir.Read("ZK/Z$ENV.TMP"), "user's");
+    EXPECT_EQ(dir.Read("ZK/Z$ENV.OLD"), "user's too");
+    EXPECT_EQ(dir.Names("ZK"), (std::set<std::string>{"Z$ENV.OLD", "Z$ENV.TMP", "Z.ENV"}));
     // A Z.ENV removed meanwhile is simply written.
     std::remove((dir / "ZK/Z.ENV").c_str());
     SettingsSave();
     EXPECT_EQ(zk::Setup().SaveCount, 2);
     EXPECT_TRUE(dir.Exists("ZK/Z.ENV"));
+}
+
+TEST_F(SettingsTest, SaveKeepsTheFilesNameModeAndLink) {
+    const std::string tog = "TOG=1,0,0,,,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,20,";
+    struct Case {
+        const char* name;
+        const char* host;   // the host name of the file in the Z directory
+        mode_t mode;
+        bool linked;        // the name is a link to ../REAL/SETTINGS
+    } cases[] = {
+        {"lower-case host name", "z.env", 0644, false},
+        {"mode 0600", "Z.ENV", 0600, false},
+        {"mixed case and mode 0640", "Z.Env", 0640, false},
+        {"a link to the real file", "Z.ENV", 0600, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::filesystem::remove_all(dir / "ZK");
+        std::filesystem::remove_all(dir / "REAL");
+        const std::string real = each.linked ? "REAL/SETTINGS" : std::string("ZK/") + each.host;
+        dir.Write(real, Crlf({"RES=C:\\ZK"}));
+        dir.MakeDir("ZK");
+        ASSERT_EQ(chmod((dir / real).c_str(), each.mode), 0);
+        if (each.linked) {
+            ASSERT_EQ(symlink("../REAL/SETTINGS", (dir / "ZK/Z.ENV").c_str()), 0);
+        }
+        SetupReset();
+        OpenScreen();
+        ASSERT_EQ(SettingsLoad(), 0);
+        TogSetText(35, "20");
+        SettingsSave();
+        EXPECT_EQ(zk::Setup().SaveCount, 1);
+        EXPECT_EQ(dir.Read(real), Crlf({tog, "RES=C:\\ZK"}));
+        EXPECT_EQ(dir.Names("ZK"), std::set<std::string>{each.host});
+        struct stat status {};
+        ASSERT_EQ(stat((dir / real).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, each.mode);
+        ASSERT_EQ(lstat((dir / (std::string("ZK/") + each.host)).c_str(), &status), 0);
+        EXPECT_EQ(S_ISLNK(status.st_mode), each.linked);
+    }
+}
+
+TEST_F(SettingsTest, APlantedLinkAtTheOldTemporaryNameIsLeftAlone) {
+    Load(Crlf({"RES=C:\\ZK"}));
+    dir.Write("PRECIOUS", "precious");
+    ASSERT_EQ(symlink((dir / "PRECIOUS").c_str(), (dir / "ZK/Z$ENV.TMP").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "PRECIOUS").c_str(), (dir / "ZK/Z$ENV.OLD").c_str()), 0);
+    TogSetText(35, "20");
+    SettingsSave();
+    EXPECT_EQ(zk::Setup().SaveCount, 1);
+    EXPECT_EQ(dir.Read("PRECIOUS"), "precious");
+    for (const char* name : {"ZK/Z$ENV.TMP", "ZK/Z$ENV.OLD"}) {
+        struct stat status {};
+        ASSERT_EQ(lstat((dir / name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << name;
+    }
+    EXPECT_EQ(Lines(ReadEnv())[0], "TOG=1,0,0,,,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,20,");
 }
 
 TEST_F(SettingsTest, ReadOnlyZEnvIsNotReplaced) {

@@ -58,6 +58,14 @@ void WriteHostFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
+std::set<std::string> TempDir::Names(const std::string& directory) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(path_) / directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 std::string RealHostPath(const std::string& path) {
     std::error_code error;
     fs::path real = fs::canonical(path, error);

@@ -1,6 +1,7 @@
 // A temporary host directory tree for tests, removed with everything in it at the end.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace zk::test {
@@ -20,6 +21,8 @@ public:
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
     void MakeDir(const std::string& name) const;
+    // The names in a directory below it ("" for itself), hidden ones included.
+    std::set<std::string> Names(const std::string& directory = "") const;
 
 private:
     std::string path_;

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,7 @@ TEST_F(FileCopyTest, TargetThatCannotBeCreatedClosesTheSource) {
 TEST_F(FileCopyTest, FullDiskIsACopyError) {
     std::string data = Pattern(30000);
     dir.Write("BIG.BIN", data);
+    dir.Write("BIG.CPY", "the copy before");
     std::fflush(nullptr);
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -185,8 +187,9 @@ TEST_F(FileCopyTest, FullDiskIsACopyError) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // The target stays on disk, as far as it was written.
-    EXPECT_EQ(dir.Read("BIG.CPY"), data.substr(0, 10000));
+    // A copy that does not finish leaves the target as it was.
+    EXPECT_EQ(dir.Read("BIG.CPY"), "the copy before");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"BIG.BIN", "BIG.CPY"}));
 }
 
 TEST_F(FileCopyTest, VerifyFindsADifference) {
@@ -237,7 +240,15 @@ TEST_F(FileCopyTest, ReadErrorEndsSetupsCopy) {
     readLog.failAbove = 0;
     EXPECT_EQ(CopyFile("C:\\DST.BIN", "C:\\SRC.BIN", nullptr, 8192, 1, message), 23);
     EXPECT_STREQ(message, "error reading source");
-    EXPECT_TRUE(dir.Exists("DST.BIN"));  // an opened target stays on disk
+    // A copy that does not finish leaves the target as it was: missing, or the old file.
+    EXPECT_FALSE(dir.Exists("DST.BIN"));
+    dir.Write("DST.BIN", "old");
+    readLog = ReadLog{};
+    readLog.failCode = 23;
+    readLog.failAbove = 0;
+    EXPECT_EQ(CopyFile("C:\\DST.BIN", "C:\\SRC.BIN", nullptr, 8192, 1, message), 23);
+    EXPECT_EQ(dir.Read("DST.BIN"), "old");
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"DST.BIN", "SRC.BIN"}));
 }
 
 TEST_F(FileCopyTest, TooSmallABufferIsRefused) {

@@ -3,6 +3,7 @@
 // on the drive after every run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -328,6 +329,54 @@ TEST_F(ZkcompDrive, TheSourceIsNeverTheTarget) {
     ASSERT_EQ(DosSelectDisk(3), 0);
     EXPECT_EQ(Run({"/D", "D:\\FOO.MMM"}), 4);
     EXPECT_EQ(root.Read("z/mac/FOO.MMM"), "Down\r\n");
+}
+
+TEST_F(ZkcompDrive, LinksCannotMakeTheSourceTheTarget) {
+    struct Case {
+        const char* name;
+        const char* env;                 // Z.ENV
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
+    } cases[] = {
+        {"a macro directory that is a link to the working directory",
+         "MAC=C:\\LINKMAC\r\n", {{"LINKMAC", "work"}}},
+        {"targets that are links to the sources",
+         kStandardEnv, {{"z/mac/X.MAC", "../../work/X.MAC"}, {"z/mac/Y.MMM", "../../work/Y.MMM"}}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        root.Write("z/Z.ENV", each.env);
+        root.Write("work/X.MAC", Bytes("00 50 00 00"));
+        root.Write("work/Y.MMM", "Down\r\n");
+        for (const auto& link : each.links) {
+            ASSERT_EQ(symlink(link.second.c_str(), (root / link.first).c_str()), 0);
+        }
+        EXPECT_EQ(Run({"/C", "X.MAC"}), 4);
+        EXPECT_EQ(output, "Error: opening the target file");
+        EXPECT_EQ(Run({"/D", "Y.MMM"}), 4);
+        EXPECT_EQ(output, "Error: opening the target file");
+        EXPECT_EQ(Hex(root.Read("work/X.MAC")), "00 50 00 00");
+        EXPECT_EQ(root.Read("work/Y.MMM"), "Down\r\n");
+        for (const auto& link : each.links) std::filesystem::remove(root / link.first);
+    }
+}
+
+TEST_F(ZkcompDrive, TheTargetKeepsItsNameModeAndLink) {
+    root.Write("work/FOO.MMM", "Down\r\n");
+    root.Write("z/mac/foo.mac", "old");
+    ASSERT_EQ(chmod((root / "z/mac/foo.mac").c_str(), 0600), 0);
+    EXPECT_EQ(Run({"FOO.MMM"}), 0);
+    EXPECT_EQ(Hex(root.Read("z/mac/foo.mac")), "00 50 00 00");
+    EXPECT_EQ(Files(), FilesWith({"work/FOO.MMM", "z/mac/foo.mac"}));
+    struct stat status {};
+    ASSERT_EQ(stat((root / "z/mac/foo.mac").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    // A target that is a link to a file elsewhere: the link stays, its file is replaced.
+    root.Write("keep/FOO.MMM", "old");
+    ASSERT_EQ(symlink("../../keep/FOO.MMM", (root / "z/mac/FOO.MMM").c_str()), 0);
+    EXPECT_EQ(Run({"/D", "C:\\Z\\MAC\\FOO.MAC"}), 0);
+    ASSERT_EQ(lstat((root / "z/mac/FOO.MMM").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(root.Read("keep/FOO.MMM"), "Down" + std::string(26, ' ') + "; cursor down\r\n");
 }
 
 TEST_F(ZkcompDrive, BadSources) {
