@@ -25,11 +25,11 @@ bool Prepare(std::int32_t current) {
     if (s.count == 0 || current < 0 || current >= static_cast<std::int32_t>(s.count)) {
         return false;
     }
-    if (!ListEntryPath(U16(current), s.deletePath)) {
+    if (!ListEntryPath(ToIndex(current), s.deletePath)) {
         s.deletePath[0] = '\0';
         return false;
     }
-    s.deleteAttr = ListRecord(U16(current))->attr;
+    s.deleteAttr = ListRecord(ToIndex(current))->attr;
     if ((s.deleteAttr & kAttrDirectory) != 0) {
         const char* separator = std::strrchr(s.deletePath, '\\');
         if (separator == nullptr || separator[1] == '.') {

@@ -2,9 +2,12 @@
 // their padded and plain names, the three orders and the text of one list line.
 #include "zkd/list.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "toolkit/sorting.h"
 
 namespace zk {
@@ -25,12 +28,47 @@ int CompareKind(const void* a, const void* b) {
     return directoryA ? -1 : 1;
 }
 
+// The records of the list memory as one random-access sequence across its blocks.
+class RecordIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = FileFindBuf;
+    using difference_type = std::ptrdiff_t;
+    using pointer = FileFindBuf*;
+    using reference = FileFindBuf&;
+
+    explicit RecordIterator(difference_type index) : index_(index) {}
+    reference operator*() const { return *ListRecord(static_cast<std::uint32_t>(index_)); }
+    pointer operator->() const { return ListRecord(static_cast<std::uint32_t>(index_)); }
+    reference operator[](difference_type n) const { return *(*this + n); }
+    RecordIterator& operator++() { ++index_; return *this; }
+    RecordIterator operator++(int) { RecordIterator old = *this; ++index_; return old; }
+    RecordIterator& operator--() { --index_; return *this; }
+    RecordIterator operator--(int) { RecordIterator old = *this; --index_; return old; }
+    RecordIterator& operator+=(difference_type n) { index_ += n; return *this; }
+    RecordIterator& operator-=(difference_type n) { index_ -= n; return *this; }
+    RecordIterator operator+(difference_type n) const { return RecordIterator(index_ + n); }
+    friend RecordIterator operator+(difference_type n, const RecordIterator& it) { return it + n; }
+    RecordIterator operator-(difference_type n) const { return RecordIterator(index_ - n); }
+    difference_type operator-(const RecordIterator& other) const { return index_ - other.index_; }
+    bool operator==(const RecordIterator& other) const { return index_ == other.index_; }
+    bool operator!=(const RecordIterator& other) const { return index_ != other.index_; }
+    bool operator<(const RecordIterator& other) const { return index_ < other.index_; }
+    bool operator>(const RecordIterator& other) const { return index_ > other.index_; }
+    bool operator<=(const RecordIterator& other) const { return index_ <= other.index_; }
+    bool operator>=(const RecordIterator& other) const { return index_ >= other.index_; }
+
+private:
+    difference_type index_;
+};
+
 }  // namespace
 
 bool ListIsDirectory(const FileFindBuf& record) { return (record.attr & kAttrDirectory) != 0; }
 
-FileFindBuf* ListRecord(std::uint16_t index) {
-    return reinterpret_cast<FileFindBuf*>(Zkd().block + static_cast<std::size_t>(index) * kRecordSize);
+FileFindBuf* ListRecord(std::uint32_t index) {
+    return reinterpret_cast<FileFindBuf*>(Zkd().listBlocks[index / kBlockRecords] +
+                                          static_cast<std::size_t>(index % kBlockRecords) * kRecordSize);
 }
 
 void ListPadName(const char* name, char* padded) {
@@ -82,7 +120,7 @@ int ListCompareDate(const void* a, const void* b) {
 
 void ListSort() {
     ZkdState& s = Zkd();
-    if (s.count <= 1 || s.block == nullptr) return;
+    if (s.count <= 1 || s.listBlocks.empty()) return;
     CompareRecords compare = nullptr;
     switch (s.order) {
         case kOrderName: compare = ListCompareName; break;
@@ -90,15 +128,21 @@ void ListSort() {
         case kOrderDate: compare = ListCompareDate; break;
         default: return;
     }
-    SortRecords(static_cast<std::uint16_t>(kRecordSize), ListRecord(0),
-                ListRecord(static_cast<std::uint16_t>(s.count - 1)), compare,
-                s.block + kListWorkOffset);
+    if (s.count <= kBlockRecords) {
+        SortRecords(static_cast<std::uint16_t>(kRecordSize), ListRecord(0), ListRecord(s.count - 1),
+                    compare, s.listBlocks[0] + kListWorkOffset);
+        return;
+    }
+    // A list over several blocks. Every order is total (8.3 names are unique in a directory),
+    // so any correct sort gives the same list.
+    std::sort(RecordIterator(0), RecordIterator(s.count),
+              [compare](const FileFindBuf& a, const FileFindBuf& b) { return compare(&a, &b) < 0; });
 }
 
 void ListRead() {
     ZkdState& s = Zkd();
     s.count = 0;
-    if (s.block == nullptr) return;
+    if (s.listBlocks.empty()) return;
     HDir handle = kHdirSystem;
     std::uint16_t found = 1;
     Result rc = DosFindFirst(s.searchPath, &handle, kSearchAttributes, ListRecord(0),
@@ -107,7 +151,13 @@ void ListRead() {
         while (rc == kNoError && found == 1) {
             // "." and ".." (and any name that begins with a dot) reuse their slot.
             if (ListRecord(s.count)->name[0] != '.') {
-                if (++s.count == kListCapacity) break;
+                ++s.count;
+                // The next free slot opens a new block; without memory for it the list ends
+                // here.
+                if (s.count % kBlockRecords == 0 && s.count / kBlockRecords == s.listBlocks.size() &&
+                    !ZkdGrowList()) {
+                    break;
+                }
             }
             found = 1;
             rc = DosFindNext(handle, ListRecord(s.count), static_cast<std::uint16_t>(kRecordSize),
@@ -115,7 +165,13 @@ void ListRead() {
         }
         DosFindClose(handle);
     }
-    for (std::uint16_t i = 0; i < s.count; ++i) {
+    // Blocks that a larger listing needed before go back to the system.
+    std::size_t needed = std::max<std::size_t>(1, (s.count + kBlockRecords) / kBlockRecords);
+    while (s.listBlocks.size() > needed) {
+        DosFreeSeg(s.listBlocks.back());
+        s.listBlocks.pop_back();
+    }
+    for (std::uint32_t i = 0; i < s.count; ++i) {
         FileFindBuf* record = ListRecord(i);
         char name[14];
         std::memcpy(name, record->name, 13);
@@ -156,7 +212,7 @@ void ListFormatLine(const FileFindBuf& record, char* line) {
     if (record.attr & kAttrSystem) *letter++ = 's';
 }
 
-bool ListEntryPath(std::uint16_t index, char* path) {
+bool ListEntryPath(std::uint32_t index, char* path) {
     ZkdState& s = Zkd();
     char plain[13];
     ListPlainName(ListRecord(index)->name, plain);

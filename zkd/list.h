@@ -10,7 +10,7 @@
 namespace zk {
 
 // The record of entry i in the list memory.
-FileFindBuf* ListRecord(std::uint16_t index);
+FileFindBuf* ListRecord(std::uint32_t index);
 bool ListIsDirectory(const FileFindBuf& record);
 
 // Reads the entries that match the search path, rewrites their names and sorts
@@ -35,6 +35,6 @@ void ListFormatLine(const FileFindBuf& record, char* line);
 
 // Directory, a "\" unless it ends with one, and the entry's plain name; false when it would
 // not fit in kMaxSearchPath characters.
-bool ListEntryPath(std::uint16_t index, char* path);
+bool ListEntryPath(std::uint32_t index, char* path);
 
 }  // namespace zk

@@ -3,7 +3,9 @@
 #include "zkd/listview.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/console.h"
@@ -50,14 +52,14 @@ enum : KeyCode {
 };
 
 // End moves the top index past any list; the redraw's clamp turns it into the last page.
-constexpr std::int32_t kBeyondAnyList = kListCapacity;
+constexpr std::int32_t kBeyondAnyList = std::numeric_limits<std::int32_t>::max();
 
 // Rows of the list window.
 std::int32_t Height() { return Zkd().window.height; }
 std::int32_t LastListRow() { return Zkd().window.top + Height() - 2; }
 std::int32_t LastIndex() { return static_cast<std::int32_t>(Zkd().count) - 1; }
 
-void WriteEntryLine(std::uint16_t index, std::int32_t row) {
+void WriteEntryLine(std::uint32_t index, std::int32_t row) {
     char line[kListLineLength];
     ListFormatLine(*ListRecord(index), line);
     ScrWriteChars(line, kListLineLength, U16(row), Zkd().listColumn, 0);
@@ -72,30 +74,38 @@ void FullSpecFromDirectory() {
     std::memcpy(s.searchPath, searchPath.c_str(), searchPath.size() + 1);
 }
 
-// The header's path, cut at the left to the room before the file count.
+// The header: "path: " and the path at column 7, "files", two blanks and the entry count,
+// right-aligned in at least 3 columns and ending at column 78. A count of more digits takes
+// the blanks before "files"; the path is cut at the left with "..." to the room before it.
 void WriteHeader() {
     ZkdState& s = Zkd();
     const std::uint8_t* attr = &s.colours.header;
     std::uint16_t row = U16(s.window.top + 1);
     ScrWriteCharsAttr("path: ", 6, row, 1, attr, 0);
+
+    char count[16];
+    int digits = std::snprintf(count, sizeof count, "%3u", static_cast<unsigned>(s.count));
+    char files[24];
+    std::memcpy(files, "files  ", 7);
+    std::memcpy(files + 7, count, static_cast<std::size_t>(digits));
+    const std::uint16_t filesLength = U16(7 + digits);
+    const std::uint16_t filesColumn = U16(79 - filesLength);  // 69 for three digits
+    ScrWriteCharsAttr(files, filesLength, row, filesColumn, attr, 0);
+
     char path[2 * (kMaxSearchPath + 1)];
     std::strcpy(path, s.directory);
     if (std::strlen(s.directory) != 3) std::strcat(path, "\\");
     std::strcat(path, s.pattern);
-    constexpr std::size_t kRoom = 69 - 7 - 1;  // columns 7 to 67, a blank before "files"
+    const std::size_t room = filesColumn - 7u;  // columns 7 up to "files"
     std::size_t length = std::strlen(path);
-    if (length > kRoom) {
-        char shown[kRoom + 1];
+    if (length > room) {
+        char shown[80];
         std::memcpy(shown, "...", 3);
-        std::memcpy(shown + 3, path + length - (kRoom - 3), kRoom - 3);
-        ScrWriteCharsAttr(shown, kRoom, row, 7, attr, 0);
+        std::memcpy(shown + 3, path + length - (room - 3), room - 3);
+        ScrWriteCharsAttr(shown, U16(room), row, 7, attr, 0);
     } else {
         ScrWriteCharsAttr(path, U16(length), row, 7, attr, 0);
     }
-    char files[10];
-    std::memcpy(files, "files  ", 7);
-    FormatDecimal(s.count % 1000u, 3, files + 7, ' ');
-    ScrWriteCharsAttr(files, 10, row, 69, attr, 0);
 }
 
 void ClearMessage() {
@@ -112,14 +122,14 @@ void ShowViewerScreen() {
 }
 
 bool CurrentIsFile(std::int32_t current) {
-    return current >= 0 && !ListIsDirectory(*ListRecord(U16(current)));
+    return current >= 0 && !ListIsDirectory(*ListRecord(ToIndex(current)));
 }
 
 // A: the text viewer runs without the list memory, which is obtained and read again after.
 // Returns false when the list memory cannot be had again.
 bool RunAsciiView(std::int32_t current) {
     char path[kMaxSearchPath + 1];
-    if (!ListEntryPath(U16(current), path)) {
+    if (!ListEntryPath(ToIndex(current), path)) {
         ZkdBeep();
         return true;
     }
@@ -136,11 +146,11 @@ bool RunAsciiView(std::int32_t current) {
 // H: returns kListFatal when the viewer ended the program.
 int RunHexView(std::int32_t current) {
     char path[kMaxSearchPath + 1];
-    if (!ListEntryPath(U16(current), path)) {
+    if (!ListEntryPath(ToIndex(current), path)) {
         ZkdBeep();
         return 0;
     }
-    std::uint32_t size = ListRecord(U16(current))->size;
+    std::uint32_t size = ListRecord(ToIndex(current))->size;
     ShowViewerScreen();
     int result = HexView(path, size);
     if (result == kHexFatal) return kListFatal;
@@ -208,7 +218,7 @@ void ListRedraw() {
     for (std::int32_t row = 0; row < listRows; ++row) {
         std::int32_t index = s.window.topIndex + row;
         if (index > LastIndex()) break;
-        WriteEntryLine(U16(index), s.window.top + 2 + row);
+        WriteEntryLine(ToIndex(index), s.window.top + 2 + row);
     }
     s.listShown = true;
     ListHighlight();
@@ -268,7 +278,7 @@ void ListParent() {
     s.rememberedIndex = 0;
     for (std::int32_t i = LastIndex(); i >= 1; --i) {
         char plain[13];
-        ListPlainName(ListRecord(U16(i))->name, plain);
+        ListPlainName(ListRecord(ToIndex(i))->name, plain);
         if (std::strcmp(plain, left) == 0) {
             s.rememberedIndex = i;
             break;
@@ -280,9 +290,9 @@ void ListParent() {
 bool ListSubDirectory() {
     ZkdState& s = Zkd();
     std::int32_t current = ListCurrent();
-    if (current < 0 || !ListIsDirectory(*ListRecord(U16(current)))) return false;
+    if (current < 0 || !ListIsDirectory(*ListRecord(ToIndex(current)))) return false;
     char directory[kMaxSearchPath + 1];
-    if (!ListEntryPath(U16(current), directory) ||
+    if (!ListEntryPath(ToIndex(current), directory) ||
         std::strlen(directory) + std::strlen("\\*.*") > kMaxSearchPath) {
         ZkdBeep();  // the sub-directory's path would not fit
         return false;
@@ -321,7 +331,7 @@ int ListView() {
     s.window.title = kListTitle;
     s.window.attr = s.colours.list;
     s.listColumn = U16(s.window.left + 1);
-    if (s.block == nullptr && !ZkdInit(false)) return 1;
+    if (s.listBlocks.empty() && !ZkdInit(false)) return 1;
     if (s.initialOrder != kOrderNone) s.order = s.initialOrder;
     ListRead();
     s.rememberedIndex = 0;
@@ -342,7 +352,7 @@ int ListView() {
                 } else if (s.window.topIndex > 0) {
                     --s.window.topIndex;
                     ScrScrollDown(firstRow, 1, U16(LastListRow()), 78, 1, blankCell, 0);
-                    WriteEntryLine(U16(s.window.topIndex), s.barRow);
+                    WriteEntryLine(ToIndex(s.window.topIndex), s.barRow);
                 }
                 ListHighlight();
                 break;
@@ -354,7 +364,7 @@ int ListView() {
                 } else if (s.window.topIndex + Height() - 4 < LastIndex()) {
                     ++s.window.topIndex;
                     ScrScrollUp(firstRow, 1, U16(LastListRow()), 78, 1, blankCell, 0);
-                    WriteEntryLine(U16(s.window.topIndex + Height() - 4), s.barRow);
+                    WriteEntryLine(ToIndex(s.window.topIndex + Height() - 4), s.barRow);
                 }
                 ListHighlight();
                 break;

@@ -61,7 +61,7 @@ void ZkdCaptureErrors(std::string* sink) { state.errorSink = sink; }
 
 void ZkdReset() {
     std::string* sink = state.errorSink;
-    if (state.block != nullptr) DosFreeSeg(state.block);
+    ZkdFreeList();
     state = ZkdState{};
     state.errorSink = sink;
 }
@@ -88,24 +88,29 @@ bool ZkdInit(bool fullForm) {
         }
         state.rows = mode.rows;
     }
-    if (state.block == nullptr) {
-        void* block = nullptr;
-        if (DosAllocSeg(kListBlockSize, &block, 0) != kNoError || block == nullptr) {
-            ZkdSetError("not enough memory (3)\n");
-            return false;
-        }
-        state.block = static_cast<std::uint8_t*>(block);
+    if (state.listBlocks.empty() && !ZkdGrowList()) {
+        ZkdSetError("not enough memory (3)\n");
+        return false;
     }
     state.count = 0;
     return true;
 }
 
-void ZkdRelease() {
-    if (state.block != nullptr) {
-        DosFreeSeg(state.block);
-        state.block = nullptr;
-    }
+bool ZkdGrowList() {
+    void* block = nullptr;
+    if (DosAllocSeg(kListBlockSize, &block, 0) != kNoError || block == nullptr) return false;
+    state.listBlocks.push_back(static_cast<std::uint8_t*>(block));
+    return true;
+}
+
+void ZkdFreeList() {
+    for (std::uint8_t* block : state.listBlocks) DosFreeSeg(block);
+    state.listBlocks.clear();
     state.count = 0;
+}
+
+void ZkdRelease() {
+    ZkdFreeList();
     DosSetPrty(kPrtyProcessTree, kPrtyRegular, static_cast<std::int16_t>(-kPrtyRaise), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -19,13 +20,14 @@ void ZkdCaptureErrors(std::string* sink);
 // Returns the program-wide state to its start and frees the list memory.
 void ZkdReset();
 
-// The list holds up to this many entries; a directory with more is listed up to here.
-constexpr std::uint16_t kListCapacity = 32767;
+// The list memory: blocks of 64 KB obtained one after another as the directory needs them,
+// each holding kBlockRecords records from its start, so that a directory of any size is
+// listed whole. The first block's reserved area behind its records is the sort's work area.
 constexpr std::uint32_t kRecordSize = sizeof(FileFindBuf);
-// The reserved area behind the records; the sort's work area lies at its start.
-constexpr std::uint32_t kListReserved = 736;
-constexpr std::uint32_t kListWorkOffset = kListCapacity * kRecordSize;
-constexpr std::uint32_t kListBlockSize = kListWorkOffset + kListReserved;
+constexpr std::uint32_t kBlockRecords = 1800;
+constexpr std::uint32_t kListWorkOffset = kBlockRecords * kRecordSize;
+constexpr std::uint32_t kListBlockSize = 65536;
+static_assert(kListWorkOffset + 298 <= kListBlockSize, "the sort's work area fits behind the records");
 
 // Sort orders.
 enum : std::uint16_t { kOrderNone = 0, kOrderName = 1, kOrderExtension = 2, kOrderDate = 3 };
@@ -38,6 +40,9 @@ template <typename Number>
 constexpr std::uint16_t U16(Number value) {
     return static_cast<std::uint16_t>(value);
 }
+
+// An entry index that the caller knows to be 0 or more.
+constexpr std::uint32_t ToIndex(std::int32_t index) { return static_cast<std::uint32_t>(index); }
 
 // The colour table, one attribute per role.
 struct ZkdColours {
@@ -79,9 +84,10 @@ struct ZkdState {
     bool screenOpen = false;
     bool listShown = false;  // the list has been drawn: the exit path blanks the bottom row
 
-    // List memory: the records from the block's start, then the reserved area.
-    std::uint8_t* block = nullptr;
-    std::uint16_t count = 0;
+    // List memory: its blocks in order (the first one is held whenever the list is), and the
+    // number of records in them.
+    std::vector<std::uint8_t*> listBlocks;
+    std::uint32_t count = 0;
 
     // View.
     ListWindow window;
@@ -106,6 +112,10 @@ void ZkdSetError(const char* text);
 // Initialisation step: raise the priority, open the screen copy and read the mode (full form
 // only), obtain the list memory. false after a failure, with the error text set.
 bool ZkdInit(bool fullForm);
+// Obtains one more block of list memory; false when the system has none.
+bool ZkdGrowList();
+// Frees every block of list memory; the list is empty afterwards.
+void ZkdFreeList();
 // Release step: free the list memory and lower the priority again.
 void ZkdRelease();
 // Exit path: returns the code for the process to end with.

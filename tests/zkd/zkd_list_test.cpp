@@ -1,5 +1,9 @@
 // The directory list: names, lines, sort orders, paging, the light bar, directory changes
 // and the help window.
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -411,13 +415,52 @@ TEST_F(ZkdList, HelpIsNotSwitchedInMonochrome) {
     EXPECT_EQ(console.Snapshots()[0].Attr(2, 5), 0x70);
 }
 
-TEST_F(ZkdList, CountAbove999ShowsItsLastThreeDigits) {
+TEST_F(ZkdList, CountAbove999ShowsTheWholeNumber) {
     for (int i = 0; i < 1234; ++i) File("n" + std::to_string(i));
     ScriptConsole& console = Console();
     console.Key(kKeyEnd);
     ASSERT_EQ(Run({"/n"}), 0);
-    EXPECT_EQ(console.Snapshots()[0].Row(1).substr(69, 10), "files  234");
+    // Four digits take one blank before "files"; the count still ends at column 78.
+    EXPECT_EQ(console.Snapshots()[0].Row(1).substr(66, 14), "  files  1234\xB3");
     EXPECT_EQ(Name(console.Snapshots()[1], 23), "N999");
+}
+
+TEST_F(ZkdList, HeaderPathFitsUpToTheCount) {
+    struct PathCase {
+        std::size_t tail;  // characters of the directory below C:\WORK\ (8.3 components)
+        int files;         // entries in it
+        bool cut;
+    };
+    // "C:\WORK\" + tail + "\*.*" is 61, 62 or 63 characters; with a four-digit count the
+    // room before "files" is one less.
+    const PathCase cases[] = {{49, 0, false}, {50, 0, false}, {51, 0, true}, {49, 1000, false},
+                              {50, 1000, true}};
+    char letter = 'A';
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.tail);
+        // ABCDEFGH\ABCDEFGH\...\ and a last component of the case's letter.
+        std::string tail;
+        while (tail.size() + 9 + 2 <= c.tail) tail += "ABCDEFGH\\";
+        tail += std::string(c.tail - tail.size(), letter++);
+        ASSERT_EQ(tail.size(), c.tail);
+        std::string host = tail;
+        std::replace(host.begin(), host.end(), '\\', '/');
+        Dir(host);
+        for (int i = 0; i < c.files; ++i) File(host + "/f" + std::to_string(i));
+
+        ZkdReset();
+        ScriptConsole& console = Console();
+        ASSERT_EQ(Run({tail}), 0);
+        const std::string header = console.Snapshots()[0].Row(1);
+        const std::string path = "C:\\WORK\\" + tail + "\\*.*";
+        const std::size_t room = c.files < 1000 ? 62 : 61;
+        if (c.cut) {
+            EXPECT_EQ(header.substr(7, room), "..." + path.substr(path.size() - (room - 3)));
+        } else {
+            EXPECT_EQ(header.substr(7, path.size()), path);
+        }
+        EXPECT_EQ(header.substr(7 + room, 5), "files");
+    }
 }
 
 TEST_F(ZkdList, HiddenSystemAndAliasedEntries) {
@@ -466,30 +509,62 @@ TEST_F(ZkdList, DirectoryThatVanishesGivesAnEmptyList) {
 namespace zk::test {
 namespace {
 
-TEST_F(ZkdList, ReadingStopsAtTheCapacityOf32767Entries) {
-    ASSERT_EQ(kListCapacity, 32767);
-    // More entries than the list holds: it is filled to the last record, and stays sound.
+// The heap in use, for the list's cost per entry.
+std::size_t HeapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(ZkdList, TwoHundredThousandEntriesAreListedWhole) {
+    // Names 00000.A to 199999.H with the extension cycling A to Z, so that the order by
+    // extension differs from the directory order and the sort spans every block.
+    constexpr int kEntries = 200000;
     std::string base = Host("");
-    for (int i = 0; i < kListCapacity + 40; ++i) {
+    std::size_t hostNameBytes = 0;
+    for (int i = 0; i < kEntries; ++i) {
         char name[16];
-        std::snprintf(name, sizeof name, "%05d", i);
+        int length = std::snprintf(name, sizeof name, "%05d.%c", i, 'A' + i % 26);
+        hostNameBytes += static_cast<std::size_t>(length) + 1;
         FILE* file = std::fopen((base + name).c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fclose(file);
     }
     ScriptConsole& console = Console();
-    console.Keys({kKeyEnd, kKeyDown, kKeyN, kKeyEnd, kKeyPgDn});
+    console.Keys({kKeyEnd, kKeyE, kKeyHome, kKeyEnd, kKeyPgDn, kKeyPgUp});
+    std::size_t heapBefore = HeapInUse();
+    std::size_t heapListed = 0;
+    console.OnRead(0, [&] { heapListed = HeapInUse(); });
     ASSERT_EQ(Run(), 0);
     const auto& shots = console.Snapshots();
-    EXPECT_EQ(shots[0].Row(1).substr(69, 10), "files  767");
-    // End: the last page holds the last record on the bottom list row.
-    EXPECT_NE(Name(shots[1], 23), "");
-    // Sorted by name, the last page runs in order up to the bottom list row.
+    // The whole count, right-aligned at column 78 over the blanks before "files".
+    EXPECT_EQ(shots[0].Row(1).substr(62, 17), "    files  200000") << shots[0].Row(1);
+    // End in directory order: the last entry on the bottom list row.
+    EXPECT_EQ(ListLine(shots[1], 23).substr(0, 12), "99999    D  ");
+    EXPECT_EQ(ListLine(shots[1], 22).substr(0, 12), "99998    C  ");
+    // By extension, still on the last page (a sort keeps the top index): the Z files end the
+    // list, in base-name order.
+    EXPECT_EQ(ListLine(shots[2], 23).substr(0, 12), "99995    Z  ");
+    EXPECT_EQ(ListLine(shots[2], 22).substr(0, 12), "99969    Z  ");
     for (int row = 2; row < 23; ++row) {
-        ASSERT_EQ(Name(shots[4], row).size(), 5u) << row;
-        EXPECT_LT(Name(shots[4], row), Name(shots[4], row + 1)) << row;
+        std::string line = ListLine(shots[2], static_cast<std::size_t>(row));
+        std::string next = ListLine(shots[2], static_cast<std::size_t>(row + 1));
+        EXPECT_EQ(line.substr(9, 3), "Z  ") << row;
+        EXPECT_LT(line.substr(0, 8), next.substr(0, 8)) << row;
     }
+    // Home: the A files start it; End comes back to the same last page.
+    EXPECT_EQ(ListLine(shots[3], 2).substr(0, 12), "00000    A  ");
+    EXPECT_EQ(ListLine(shots[3], 3).substr(0, 12), "00026    A  ");
+    EXPECT_EQ(shots[4].text, shots[2].text);
     EXPECT_EQ(shots[5].text, shots[4].text);  // PgDn on the last page: nothing
+    EXPECT_NE(ListLine(shots[6], 23), ListLine(shots[5], 23));  // PgUp: the page before
+    EXPECT_EQ(ListLine(shots[6], 23).substr(9, 3), "Z  ");
+    // The list and the file services' names of the directory, per entry, beyond the host
+    // names and the 13-byte 8.3 names themselves.
+    ASSERT_GT(heapListed, heapBefore + hostNameBytes);
+    double perEntry =
+        static_cast<double>(heapListed - heapBefore - hostNameBytes) / kEntries - 13;
+    EXPECT_LE(perEntry, 40.0);
+    RecordProperty("bytes_per_entry_beyond_names", std::to_string(perEntry));
 }
 
 }  // namespace
