@@ -386,11 +386,14 @@ int ListView() {
                 s.window.topIndex = kBeyondAnyList;
                 ListRedraw();
                 break;
+            // Keyboards without a keypad: Backspace is keypad minus, Enter keypad plus.
             case kKeyPadMinus:
+            case kKeyBackspace:
                 ListParent();
                 ListRedraw();
                 break;
             case kKeyPadPlus:
+            case kKeyEnter:
                 if (ListSubDirectory()) ListRedraw();
                 break;
             case kKeyDel:

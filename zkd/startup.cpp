@@ -53,6 +53,39 @@ bool Append(char* text, const char* tail) {
     return true;
 }
 
+// Puts the 8.3 name of every component that names an existing entry in place of the name as
+// typed (a host's long name, or its case variant), so that the header shows what the list
+// shows and the parent directory finds the directory it left. Components with wildcards and
+// components that do not exist stay as they are. false when the result would not fit.
+bool ShortPath(char* full) {
+    std::string result(full, 3);  // "C:\"
+    const char* component = full + 3;
+    while (*component != '\0') {
+        const char* end = std::strchr(component, '\\');
+        std::size_t length = end != nullptr ? static_cast<std::size_t>(end - component)
+                                            : std::strlen(component);
+        std::string name(component, length);
+        FileFindBuf found{};
+        if (!name.empty() && !HasWildcard(name.c_str())) {
+            std::string path = result + name;
+            HDir handle = kHdirSystem;
+            std::uint16_t count = 1;
+            if (DosFindFirst(path.c_str(), &handle, kAttrHidden | kAttrSystem | kAttrDirectory,
+                             &found, sizeof found, &count, 0) == kNoError) {
+                DosFindClose(handle);
+                if (count == 1) name = found.name;
+            }
+        }
+        result += name;
+        if (end == nullptr) break;
+        result += '\\';
+        component = end + 1;
+    }
+    if (result.size() > kMaxSearchPath) return false;
+    std::strcpy(full, result.c_str());
+    return true;
+}
+
 }  // namespace
 
 ZkdState& Zkd() { return state; }
@@ -172,6 +205,10 @@ bool ZkdParseArgs(int argc, char** argv, char* path, std::size_t pathSize,
 bool ZkdResolvePath(const char* path) {
     char full[128];
     if (std::strlen(path) > kMaxSearchPath || FullPath(path, full) != kNoError) {
+        ZkdSetError("invalid pathname\n");
+        return false;
+    }
+    if (!ShortPath(full)) {
         ZkdSetError("invalid pathname\n");
         return false;
     }

@@ -306,52 +306,68 @@ TEST_F(ZkdList, EmptyDirectoryShowsCountZero) {
     EXPECT_EQ(BarRow(console.Snapshots()[4]), 3);
 }
 
+// The keypad's plus and minus, and Enter and Backspace for keyboards without a keypad.
+struct DirectoryKeys {
+    std::uint16_t into;
+    std::uint16_t parent;
+};
+constexpr DirectoryKeys kDirectoryKeys[] = {{kKeyPadPlus, kKeyPadMinus},
+                                            {kKeyEnter, kKeyBackspace}};
+
 TEST_F(ZkdList, KeypadPlusEntersAndResetsThePattern) {
     Dir("src");
     File("src/x.txt");
     File("src/y.c");
     File("s1.txt");
     File("other.txt");
-    ScriptConsole& console = Console();
-    console.Keys({kKeyDown, kKeyPadPlus, kKeyUp, kKeyPadPlus});
-    ASSERT_EQ(Run({"s*", "/n"}), 0);
-    const auto& shots = console.Snapshots();
-    EXPECT_EQ(shots[0].Row(1).substr(7, 12), "C:\\WORK\\S*.*");
-    EXPECT_EQ(Name(shots[0], 2), "SRC");
-    EXPECT_EQ(Name(shots[0], 3), "S1");
-    EXPECT_EQ(Name(shots[0], 4), "");
-    // keypad plus on a file: nothing at all.
-    EXPECT_EQ(shots[2].text, shots[1].text);
-    // On the directory: all its files, bar on the first.
-    EXPECT_EQ(shots[4].Row(1).substr(7, 16), "C:\\WORK\\SRC\\*.* ");
-    EXPECT_EQ(Name(shots[4], 2), "X");
-    EXPECT_EQ(Name(shots[4], 3), "Y");
-    EXPECT_EQ(BarRow(shots[4]), 2);
+    for (const DirectoryKeys& keys : kDirectoryKeys) {
+        SCOPED_TRACE(keys.into);
+        ZkdReset();
+        ScriptConsole& console = Console();
+        console.Keys({kKeyDown, keys.into, kKeyUp, keys.into});
+        ASSERT_EQ(Run({"s*", "/n"}), 0);
+        const auto& shots = console.Snapshots();
+        EXPECT_EQ(shots[0].Row(1).substr(7, 12), "C:\\WORK\\S*.*");
+        EXPECT_EQ(Name(shots[0], 2), "SRC");
+        EXPECT_EQ(Name(shots[0], 3), "S1");
+        EXPECT_EQ(Name(shots[0], 4), "");
+        // On a file: nothing at all.
+        EXPECT_EQ(shots[2].text, shots[1].text);
+        // On the directory: all its files, bar on the first.
+        EXPECT_EQ(shots[4].Row(1).substr(7, 16), "C:\\WORK\\SRC\\*.* ");
+        EXPECT_EQ(Name(shots[4], 2), "X");
+        EXPECT_EQ(Name(shots[4], 3), "Y");
+        EXPECT_EQ(BarRow(shots[4]), 2);
+    }
 }
 
 TEST_F(ZkdList, KeypadMinusPlacesTheBarOnTheDirectoryLeft) {
     for (int i = 0; i < 30; ++i) Dir("d" + std::to_string(10 + i));
     File("d35/inside.txt");
-    ScriptConsole& console = Console();
-    console.Keys({kKeyPadMinus, kKeyPadMinus, kKeyPadPlus, kKeyPadMinus, kKeyPadMinus});
-    ASSERT_EQ(Run({"d35", "/n"}), 0);
-    const auto& shots = console.Snapshots();
-    EXPECT_EQ(Name(shots[0], 2), "INSIDE");
-    // Index 25 of the parent: it lands on the bottom list row.
-    EXPECT_EQ(shots[1].Row(1).substr(7, 12), "C:\\WORK\\*.* ");
-    EXPECT_EQ(BarRow(shots[1]), 23);
-    EXPECT_EQ(Name(shots[1], 23), "D35");
-    EXPECT_EQ(Name(shots[1], 2), "D14");
-    // First level to the root: the bar on WORK.
-    EXPECT_EQ(shots[2].Row(1).substr(7, 8), "C:\\*.*  ");
-    int row = BarRow(shots[2]);
-    EXPECT_EQ(Name(shots[2], row), "WORK");
-    // Back in and out: the root is listed again, the bar on WORK again.
-    EXPECT_EQ(shots[3].Row(1).substr(7, 12), "C:\\WORK\\*.* ");
-    EXPECT_EQ(BarRow(shots[3]), 2);
-    EXPECT_EQ(Name(shots[4], BarRow(shots[4])), "WORK");
-    // In the root itself nothing more happens.
-    EXPECT_EQ(shots[5].text, shots[4].text);
+    for (const DirectoryKeys& keys : kDirectoryKeys) {
+        SCOPED_TRACE(keys.parent);
+        ZkdReset();
+        ScriptConsole& console = Console();
+        console.Keys({keys.parent, keys.parent, keys.into, keys.parent, keys.parent});
+        ASSERT_EQ(Run({"d35", "/n"}), 0);
+        const auto& shots = console.Snapshots();
+        EXPECT_EQ(Name(shots[0], 2), "INSIDE");
+        // Index 25 of the parent: it lands on the bottom list row.
+        EXPECT_EQ(shots[1].Row(1).substr(7, 12), "C:\\WORK\\*.* ");
+        EXPECT_EQ(BarRow(shots[1]), 23);
+        EXPECT_EQ(Name(shots[1], 23), "D35");
+        EXPECT_EQ(Name(shots[1], 2), "D14");
+        // First level to the root: the bar on WORK.
+        EXPECT_EQ(shots[2].Row(1).substr(7, 8), "C:\\*.*  ");
+        int row = BarRow(shots[2]);
+        EXPECT_EQ(Name(shots[2], row), "WORK");
+        // Back in and out: the root is listed again, the bar on WORK again.
+        EXPECT_EQ(shots[3].Row(1).substr(7, 12), "C:\\WORK\\*.* ");
+        EXPECT_EQ(BarRow(shots[3]), 2);
+        EXPECT_EQ(Name(shots[4], BarRow(shots[4])), "WORK");
+        // In the root itself nothing more happens.
+        EXPECT_EQ(shots[5].text, shots[4].text);
+    }
 }
 
 TEST_F(ZkdList, KeypadMinusInTheRootListsWhatTheHeaderSays) {

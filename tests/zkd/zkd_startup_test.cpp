@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tests/zkd/zkd_fixture.h"
+#include "toolkit/keys.h"
 #include "zkd/zkd.h"
 
 namespace zk::test {
@@ -85,6 +86,38 @@ TEST_F(ZkdStartup, CommandLineAndPathResolution) {
             EXPECT_TRUE(console_->Transfers().empty());
         }
     }
+}
+
+TEST_F(ZkdStartup, HostNamesOnTheCommandLineBecomeTheir83Names) {
+    Dir("long directory name");
+    File("long directory name/inner.txt", "i");
+    File("Long File Name.txt", "l");
+    const PathCase cases[] = {
+        {{"long directory name"}, "C:\\WORK\\LONGDI~1\\*.*", ""},
+        {{"Long Directory Name\\*.txt"}, "C:\\WORK\\LONGDI~1\\*.TXT", ""},
+        {{"C:\\work\\long directory name\\inner.txt"}, "C:\\WORK\\LONGDI~1\\INNER.TXT", ""},
+        {{"Long File Name.txt"}, "C:\\WORK\\LONGFI~1.TXT", ""},
+        {{"sUb"}, "C:\\WORK\\SUB\\*.*", ""},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ZkdReset();
+        Console();
+        ASSERT_EQ(Run(c.args), 0) << errors_;
+        EXPECT_EQ(HeaderPath(), c.header);
+    }
+    // keypad minus from the directory named by its long name puts the bar on its 8.3 name.
+    ZkdReset();
+    ScriptConsole& console = Console();
+    console.Key(kKeyPadMinus);
+    ASSERT_EQ(Run({"long directory name", "/n"}), 0);
+    const Snapshot& parent = console.Snapshots().at(1);
+    int row = -1;
+    for (std::size_t r = 2; r < 24; ++r) {
+        if (parent.Attr(r, 1) == 0x71) row = static_cast<int>(r);
+    }
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(ListLine(parent, static_cast<std::size_t>(row)).substr(0, 12), "LONGDI~1    ");
 }
 
 TEST_F(ZkdStartup, SwitchSetsTheInitialOrder) {

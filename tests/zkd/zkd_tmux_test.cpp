@@ -169,6 +169,33 @@ TEST_F(ZkdTmux, MovePageSortAndWalkDirectories) {
     Leave();
 }
 
+TEST_F(ZkdTmux, EnterAndBackspaceWalkDirectoriesWithoutAKeypad) {
+    drive_.Write("work/a.txt", "a");
+    drive_.Write("work/zsub/deep.c", "c");
+    drive_.Write("work/zsub/inner/x.y", "x");
+    StartList("/n");
+    // ZSUB is the only directory: first. Enter on a file does nothing.
+    EXPECT_NE(Row(2).find("ZSUB"), std::string::npos) << Row(2);
+    Keys("Down");
+    Keys("Enter");
+    Keys("Up");
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor("DEEP     C")) << session_->ScreenText();
+    EXPECT_NE(Row(1).find("C:\\WORK\\ZSUB\\*.*"), std::string::npos) << Row(1);
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor("X        Y")) << session_->ScreenText();
+    EXPECT_NE(Row(1).find("C:\\WORK\\ZSUB\\INNER\\*.*"), std::string::npos) << Row(1);
+    Keys("BSpace");
+    ASSERT_TRUE(WaitFor("DEEP     C")) << session_->ScreenText();
+    Keys("BSpace");
+    ASSERT_TRUE(WaitFor("A        TXT")) << session_->ScreenText();
+    EXPECT_NE(Row(1).find("C:\\WORK\\*.*"), std::string::npos) << Row(1);
+    // The bar came back on the directory that was left, and the footer is as it was.
+    EXPECT_EQ(session_->Cursor(), std::make_pair(2, 1));
+    EXPECT_NE(Row(24).find("keypad+ keypad- Del"), std::string::npos) << Row(24);
+    Leave();
+}
+
 TEST_F(ZkdTmux, DeleteAndItsFailures) {
     drive_.Write("work/a.txt", "a");
     drive_.Write("work/b.txt", "b");
