@@ -575,7 +575,9 @@ TEST_F(ZkdList, TwoHundredThousandEntriesAreListedWhole) {
     EXPECT_NE(ListLine(shots[6], 23), ListLine(shots[5], 23));  // PgUp: the page before
     EXPECT_EQ(ListLine(shots[6], 23).substr(9, 3), "Z  ");
     // The list and the file services' names of the directory, per entry, beyond the host
-    // names and the 13-byte 8.3 names themselves.
+    // names and the 13-byte 8.3 names themselves. (The sanitizers' allocator reports nothing
+    // to mallinfo; the plain build measures.)
+    if (heapBefore == 0) return;
     ASSERT_GT(heapListed, heapBefore + hostNameBytes);
     double perEntry =
         static_cast<double>(heapListed - heapBefore - hostNameBytes) / kEntries - 13;
