@@ -1,0 +1,18 @@
+# Counts the #include lines under ROOT/FOLDERS that name a path with ".." or an absolute path
+# and checks the count against EXPECT; each one found is listed.
+set(found 0)
+foreach(folder ${FOLDERS})
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line ${lines})
+      if(line MATCHES "include[ \t]*[<\"](/|[^>\"]*\\.\\.)")
+        message("${source}: ${line}")
+        math(EXPR found "${found} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(NOT found EQUAL EXPECT)
+  message(FATAL_ERROR "${found} includes leave their layer, ${EXPECT} expected")
+endif()
