@@ -7,8 +7,10 @@ packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev tmux ncurses-bin 
           libvterm-dev clang libclang-rt-dev python3 man-db groff-base)
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
+  # No pipe: under pipefail, a reader that stops early could make an installed package
+  # look missing.
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == *"install ok installed"* ]] || missing+=("$package")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
