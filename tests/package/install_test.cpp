@@ -1,0 +1,217 @@
+// The suite as a user installs it: `cmake --install` into a scratch prefix and the .deb
+// unpacked into a scratch root. Neither puts anything named setup or install into a bin/;
+// the installed zk-install, started from another working directory, installs the
+// distribution (and only it) onto a temporary C:; zk-setup then opens the result.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace fs = std::filesystem;
+
+namespace zk::test {
+namespace {
+
+const std::string kBuild = ZK_BUILD_DIR;
+// Whether the build makes the distribution and its installer.
+constexpr bool kHaveDist = ZK_HAVE_DIST;
+const std::string kDist = ZK_BUILD_DIR "/dist";
+constexpr std::chrono::seconds kWait{30};
+
+// Every path below root, relative, directories with a trailing slash.
+std::set<std::string> Tree(const std::string& root) {
+    std::set<std::string> paths;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::string relative = fs::relative(it->path(), root).string();
+        paths.insert(it->is_directory() && !it->is_symlink() ? relative + "/" : relative);
+    }
+    return paths;
+}
+
+// Every entry named setup or install in a directory called bin, anywhere below root.
+std::vector<std::string> ShadowingNames(const std::string& root) {
+    std::vector<std::string> found;
+    for (const std::string& path : Tree(root)) {
+        fs::path entry(path);
+        std::string name = entry.filename().string();
+        if (entry.parent_path().filename() == "bin" && (name == "setup" || name == "install")) {
+            found.push_back(path);
+        }
+    }
+    return found;
+}
+
+// What the installer copies, with the defaults under DOS: the distribution's root files but
+// INSTALL.EXE into Z, MAC into Z/MAC, the batch files of COMP into Z, and an empty Z/BAK.
+std::map<std::string, std::string> ExpectedInstallation(const std::string& dist) {
+    std::map<std::string, std::string> files;  // path below the drive -> source file
+    for (const auto& [from, to, batchOnly] :
+         std::vector<std::tuple<std::string, std::string, bool>>{
+             {"", "Z/", false}, {"MAC/", "Z/MAC/", false}, {"COMP/", "Z/", true}}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dist + "/" + from)) {
+            if (!entry.is_regular_file()) continue;
+            std::string name = entry.path().filename().string();
+            if (name == "INSTALL.EXE") continue;
+            if (batchOnly && entry.path().extension() != ".BAT") continue;
+            files[to + name] = entry.path().string();
+        }
+    }
+    return files;
+}
+
+class InstalledSuite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        if (kHaveDist) {
+            ASSERT_TRUE(fs::exists(kDist + "/INSTALL.EXE")) << "no distribution in " << kDist;
+        }
+    }
+
+    static std::set<std::string> Programs() {
+        std::set<std::string> programs = {"Zkd", "Zkcomp", "zk-setup"};
+        if (kHaveDist) programs.insert("zk-install");
+        return programs;
+    }
+
+    // Runs `command` (an installed zk-install) in tmux from workingDirectory, onto the drive
+    // C:, and answers every prompt and question with Enter (the defaults).
+    void InstallWithDefaults(const std::string& command, const std::string& workingDirectory,
+                             const std::string& path) {
+        std::string script = "cd " + ShellQuote(workingDirectory) + " && " + command;
+        TmuxSession session(script, {{"ZK_DRIVES", "C=" + drive_.Path()}, {"ZK_SYSTEM", "dos"},
+                                     {"PATH", path}});
+        ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z", kWait))
+            << session.ScreenText();
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("Which drive do you boot from? C", kWait));
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("Update the autoexec.bat file?", kWait)) << session.ScreenText();
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("examined and updated if neccesary?", kWait));
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("Zk has been successfully installed.", kWait))
+            << session.ScreenText();
+        EXPECT_EQ(session.WaitExit(), 0);
+    }
+
+    // The drive holds the distribution as the installer lays it out, and nothing else.
+    void ExpectOnlyTheDistribution(const std::string& dist) {
+        std::map<std::string, std::string> expected = ExpectedInstallation(dist);
+        std::set<std::string> wanted = {"Z/", "Z/MAC/", "Z/BAK/", "AUTOEXEC.BAT", "CONFIG.SYS"};
+        for (const auto& [path, source] : expected) wanted.insert(path);
+        EXPECT_EQ(Tree(drive_.Path()), wanted);
+        for (const auto& [path, source] : expected) {
+            if (path == "Z/Z.ENV") continue;  // its directory lines are rewritten
+            EXPECT_EQ(ReadHostFile(drive_ / path), ReadHostFile(source)) << path;
+        }
+        std::string settings = drive_.Read("Z/Z.ENV");
+        EXPECT_NE(settings.find("MAC=C:\\Z\\MAC\r\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("RES=C:\\Z\r\n"), std::string::npos) << settings;
+    }
+
+    // zk-setup (by its path) opens its main menu on the installed settings and shows the
+    // temporary directory that the installer wrote.
+    void SetupOnTheInstallation(const std::string& zkSetup) {
+        TmuxSession session(ShellQuote(zkSetup), {{"ZK_DRIVES", "C=" + drive_.Path()}, {"Z", "C:\\Z"}});
+        ASSERT_TRUE(session.WaitFor("Save settings", kWait)) << session.ScreenText();
+        for (int i = 0; i < 12; ++i) session.SendKeys("Down");
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("temporary directory", kWait)) << session.ScreenText();
+        EXPECT_NE(session.ScreenText().find("C:\\Z"), std::string::npos) << session.ScreenText();
+        session.SendKeys("Escape");
+        ASSERT_TRUE(session.WaitFor("Save settings", kWait));
+        session.SendKeys("Escape");
+        ASSERT_TRUE(session.WaitFor("Z.ENV file not written: update?", kWait)) << session.ScreenText();
+        session.SendKeys("Enter");  // No
+        ASSERT_TRUE(session.WaitFor("The Z.ENV file was not updated", kWait));
+        EXPECT_EQ(session.WaitExit(), 0);
+    }
+
+    TempDir drive_;
+    TempDir scratch_;
+};
+
+TEST_F(InstalledSuite, PrefixInstallShadowsNothingAndInstallsOnlyTheDistribution) {
+    std::string prefix = scratch_ / "prefix";
+    int status = -1;
+    std::string log = RunCapture("cmake --install " + ShellQuote(kBuild) + " --prefix " +
+                                     ShellQuote(prefix) + " 2>&1",
+                                 &status);
+    ASSERT_EQ(status, 0) << log;
+
+    EXPECT_EQ(Tree(prefix + "/bin"), Programs());
+    EXPECT_TRUE(ShadowingNames(prefix).empty());
+    for (const char* page : {"Zkd.1", "Zkcomp.1", "zk-setup.1", "zk-install.1"}) {
+        EXPECT_TRUE(fs::exists(prefix + "/share/man/man1/" + page)) << page;
+    }
+    EXPECT_TRUE(fs::exists(prefix + "/share/doc/zk/README.md"));
+    EXPECT_TRUE(fs::exists(prefix + "/share/doc/zk/zkd.md"));
+    EXPECT_FALSE(fs::exists(prefix + "/share/doc/zk/man"));
+    EXPECT_FALSE(Tree(prefix + "/share/zk/samples").empty());
+    if (!kHaveDist) return;
+
+    // zk-install is the distribution's installer, so its drive A: is the distribution.
+    EXPECT_EQ(fs::canonical(prefix + "/bin/zk-install"), fs::canonical(prefix + "/share/zk/dist/INSTALL.EXE"));
+    EXPECT_EQ(Tree(prefix + "/share/zk/dist"), Tree(kDist));
+    EXPECT_EQ(ReadHostFile(prefix + "/share/zk/ZK.HLP"), ReadHostFile(kDist + "/ZK.HLP"));
+
+    // Started through PATH from a directory of its own files (and from bin/ itself, whose
+    // other programs must not be taken for the distribution).
+    std::string path = prefix + "/bin:/usr/bin:/bin";
+    scratch_.Write("elsewhere/NOTES.TXT", "not part of the distribution\r\n");
+    ASSERT_NO_FATAL_FAILURE(InstallWithDefaults("zk-install", scratch_ / "elsewhere", path));
+    ExpectOnlyTheDistribution(prefix + "/share/zk/dist");
+
+    fs::remove_all(drive_.Path());
+    fs::create_directory(drive_.Path());
+    ASSERT_NO_FATAL_FAILURE(InstallWithDefaults("zk-install", prefix + "/bin", path));
+    ExpectOnlyTheDistribution(prefix + "/share/zk/dist");
+    SetupOnTheInstallation(prefix + "/bin/zk-setup");
+}
+
+TEST_F(InstalledSuite, DebianPackageUnpackedInstallsAndSetupOpensTheResult) {
+    if (access("/usr/bin/dpkg-deb", X_OK) != 0) GTEST_SKIP() << "dpkg-deb is not installed";
+    std::string out = scratch_ / "deb";
+    int status = -1;
+    std::string log = RunCapture("cd " + ShellQuote(kBuild) + " && cpack -G DEB --config CPackConfig.cmake -B " +
+                                     ShellQuote(out) + " 2>&1",
+                                 &status);
+    ASSERT_EQ(status, 0) << log;
+    std::string deb;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
+        if (entry.path().extension() == ".deb") deb = entry.path().string();
+    }
+    ASSERT_FALSE(deb.empty()) << log;
+
+    // Its dependencies are declared: the C and C++ runtimes the programs link.
+    std::string depends = RunCapture("dpkg-deb -f " + ShellQuote(deb) + " Depends");
+    EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+
+    std::string root = scratch_ / "root";
+    log = RunCapture("dpkg-deb -x " + ShellQuote(deb) + " " + ShellQuote(root) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_TRUE(ShadowingNames(root).empty());
+    EXPECT_EQ(Tree(root + "/usr/bin"), Programs());
+    EXPECT_TRUE(fs::exists(root + "/usr/share/man/man1/zk-setup.1"));
+    if (!kHaveDist) return;
+    EXPECT_EQ(Tree(root + "/usr/share/zk/dist"), Tree(kDist));
+
+    ASSERT_NO_FATAL_FAILURE(
+        InstallWithDefaults(ShellQuote(root + "/usr/bin/zk-install"), scratch_.Path(), "/usr/bin:/bin"));
+    ExpectOnlyTheDistribution(root + "/usr/share/zk/dist");
+    SetupOnTheInstallation(root + "/usr/bin/zk-setup");
+}
+
+}  // namespace
+}  // namespace zk::test
