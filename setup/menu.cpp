@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "setup/colours.h"
+#include "setup/lists.h"
+#include "setup/macrosets.h"
 #include "setup/pages.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
@@ -45,14 +48,14 @@ const Page* const kKeyboardPages[] = {
 const Page* const kDisplayPages[] = {
     &PageCursorShape,
     &PageVideoZoom,
-    // " window colors " (PageWindowColors) goes here.
+    &PageWindowColours,
     &PageShowChangeLines,
     &PageAutoPrompt,
 };
 const Page* const kPrinterPages[] = {&PagePrinterOptions};
 const Page* const kAutoIndentPages[] = {&PageAutoIndent};
 const Page* const kTabsPages[] = {
-    // " tabs & margin " (PageTabsAndMargin) goes here.
+    &PageTabsAndMargins,
     &PageTabCharacterProcessing,
     &PageTabKeyAction,
     &PageShowHideMargin,
@@ -63,20 +66,18 @@ const Page* const kQueryPages[] = {
     &PageQueryMarks,
     &PageMaximumQueryLength,
     &PageQueryPath,
-    // " query path dictionary " (PageQueryPathDictionary) goes here.
-    // " query pattern dictionary " (PageQueryPatternDictionary) goes here.
-    // " skip list " (PageSkipList) goes here.
+    &PageQueryPathDictionary,
+    &PageQueryPatterns,
+    &PageSkipList,
     &PageWordProcessorFiles,
 };
 const Page* const kSearchPages[] = {&PageIgnoreCaseSearch, &PageRegularExpressionSearch};
 const Page* const kMacroPages[] = {
-    // " macro sets " (PageMacroSets) goes here.
-    // " default macro set " (PageDefaultMacroSet, skipped when there is no set) goes here.
+    &PageMacroSets,
+    &PageDefaultMacroSet,
     &PageMacroDirectory,
 };
-// Compilers: its only page, " compilers " (PageCompilers), comes with the compile command
-// table; until then the entry runs no page. The null entry is its place.
-const Page* const* const kCompilerPages = nullptr;
+const Page* const kCompilerPages[] = {&PageCompileCommands};
 const Page* const kMemoryPages[] = {&PageClipboardSize, &PageCacheSize, &PageChangeBufferSize};
 const Page* const kAutoSavePages[] = {&PageAutoSave, &PageRestoreDirectory,
                                       &PageRestoreLastSession};
@@ -94,7 +95,7 @@ constexpr MenuEntry Entry(const Page* const (&pages)[N]) {
 const MenuEntry kMenuEntries[kSaveIndex] = {
     Entry(kKeyboardPages), Entry(kDisplayPages), Entry(kPrinterPages), Entry(kAutoIndentPages),
     Entry(kTabsPages),     Entry(kQueryPages),   Entry(kSearchPages),  Entry(kMacroPages),
-    {kCompilerPages, 0},   Entry(kMemoryPages),  Entry(kAutoSavePages), Entry(kBackupPages),
+    Entry(kCompilerPages), Entry(kMemoryPages),  Entry(kAutoSavePages), Entry(kBackupPages),
     Entry(kTempPages),
 };
 

@@ -1,8 +1,10 @@
 // The setup program: its entry, its program-wide state, and the reset that tests use.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "setup/colours.h"
 #include "setup/settings.h"
 
 namespace zk {
@@ -24,6 +26,12 @@ struct SetupState {
     std::uint16_t visited = 0;
     // How long a directory error stays on the screen (tests shorten it).
     std::uint32_t errorPauseMs = 1500;
+    // The editor's window colours: the function windows, then windows 1 to 16. Kept for the
+    // whole run; the colour page refills it from COLORS= each time it opens.
+    std::array<std::uint8_t, kWindowColourCount> windowColours = kBuiltInWindowColours;
+    // How long a message of the list pages stays (the query path that is too long; tests
+    // shorten it).
+    std::uint32_t messagePauseMs = 1000;
 };
 SetupState& Setup();
 

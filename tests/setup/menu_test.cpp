@@ -213,7 +213,7 @@ TEST_F(MenuTest, PgDnPastTheLastPageMovesToTheNextEntry) {
         {"Keyboard to Display", 0, {kKeyPgDn}, 4},
         {"Esc leaves the pages and moves on too", 0, {kKeyEsc}, 4},
         {"Temp Directory to Save settings", 12, {kKeyPgDn}, 17},
-        {"Compilers has no page yet: on to Memory usage", 8, {}, 12},
+        {"Compilers to Memory usage", 8, {kKeyPgDn}, 12},
         {"backup option A skips the backup directory page", 11, {kKeyPgDn}, 15},
         {"PgUp before the first page stays on the entry", 1, {kKeyPgUp}, 4},
     };

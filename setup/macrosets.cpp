@@ -1,0 +1,344 @@
+// The macro set files and their two pages.
+#include "setup/macrosets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "setup/listgrid.h"
+#include "setup/settings.h"
+#include "setup/setup.h"
+#include "toolkit/toolkit.h"
+
+namespace zk {
+
+namespace {
+
+constexpr std::uint16_t kSetLineMax = 127;
+constexpr std::uint16_t kSetFields = 10;
+constexpr std::uint16_t kAltKeys = 9;
+constexpr std::uint16_t kFieldWidth = 8;
+constexpr std::uint16_t kFieldCapacity = 16;
+constexpr std::int16_t kMostSets = 31;
+constexpr std::uint16_t kFirstAltRow = 9;
+constexpr std::uint16_t kFieldColumn = 37;
+constexpr std::uint16_t kNotFoundColumn = 47;
+
+const GridFixedSlot kNewSlot[] = {{"New", kSlotListRow, kSlotListBar, 8}};
+const GridFixedSlot kNoneSlot[] = {{"none", kSlotListRow, kSlotListBar, 8}};
+const ListGrid kSetGrid = {&kWideGrid, 9, 30, kNewSlot, 1, 8, kMostSets};
+const ListGrid kDefaultGrid = {&kWideGrid, 9, 30, kNoneSlot, 1, 8, kMostSets};
+
+const char* const kEditorLines[] = {
+    " ",
+    "Enter the name of a macro file next to",
+    "the macro key you will use to execute the",
+    "macro.  Press 'End' to save any changes,",
+    "or 'Esc' to abandon.",
+    " ",
+    "Alt1", "Alt2", "Alt3", "Alt4", "Alt5", "Alt6", "Alt7", "Alt8", "Alt9",
+    "",
+};
+const char* const kSetsLines[] = {
+    " ",
+    "A macro set is a list of macro files.",
+    "Macro sets can be loaded from Zk with",
+    "a single command.",
+    " ",
+    "",
+};
+const char* const kDefaultLines[] = {
+    " ",
+    "The default macro set is automatically",
+    "loaded each time Zk is run.  Use the",
+    "arrow keys to select a default macro",
+    "set.",
+    "",
+};
+const char* const kAskSetName[] = {"Enter a name for this macro set.", ""};
+const char kEditorFooter[] = " \x18 \x19 End Esc ";
+const char kSetsFooter[] = " \x18 \x19 \x1B \x1A Enter Del PgUp PgDn Esc ";
+const char kDefaultFooter[] = " \x18 \x19 \x1B \x1A PgUp PgDn Esc ";
+
+// The sets of the macro directory, NAME.SET=NAME.SET in name order (read-only files left out).
+void FillSetList(StringList& list) {
+    ListFree(list);
+    ListFillFromFiles(list, MacroPath("*.SET").c_str(), 0);
+}
+
+std::vector<std::string> SetNames(const StringList& list) {
+    std::vector<std::string> names;
+    for (const StringListEntry* entry = list.first; entry; entry = entry->next) {
+        names.push_back(GridNameOf(entry->text, 0, '.', kFieldWidth));
+    }
+    return names;
+}
+
+// The file name of a set list entry: the part before '='.
+std::string SetFileName(const char* entry) {
+    const char* equals = std::strchr(entry, '=');
+    return equals ? std::string(entry, static_cast<std::size_t>(equals - entry)) : entry;
+}
+
+// A typed set name must stay a plain base name in the macro directory: no path, no
+// extension, nothing the file system would take as a pattern.
+bool PlainBaseName(const std::string& name) {
+    for (unsigned char c : name) {
+        if (c < 0x20 || std::strchr("\\/:.*?\"<>| ", c)) return false;
+    }
+    return true;
+}
+
+// The start of text matches the whole of prefix, letters compared without case.
+bool StartsWithNoCase(const char* text, const std::string& prefix) {
+    for (char b : prefix) {
+        char a = *text++;
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// Writes data to a temporary file in the target's directory, checking every write, and puts
+// it in place of the target only when it is complete; otherwise the target stays as it was.
+Result ReplaceWholeFile(const std::string& target, const std::string& data) {
+    const std::size_t slash = target.find_last_of('\\');
+    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string temp = directory + "SET$NEW.TMP";
+    const std::string aside = directory + "SET$OLD.TMP";
+    HFile file = 0;
+    std::uint16_t action = 0;
+    if (Result r = DosOpen(temp.c_str(), &file, &action, 0, 0, kOpenNewCreate | kOpenExistReplace,
+                           kAccessWriteOnly | kShareDenyReadWrite, 0)) {
+        return r;
+    }
+    std::uint16_t written = 0;
+    Result r = DosWrite(file, data.data(), static_cast<std::uint16_t>(data.size()), &written);
+    if (r == 0 && written != data.size()) r = kErrWriteFault;
+    if (Result closed = DosClose(file); r == 0) r = closed;
+    if (r == 0 && DosMove(temp.c_str(), target.c_str(), 0) != 0) {
+        // The move does not replace: the old file waits aside until the new one is in place.
+        DosDelete(aside.c_str(), 0);
+        r = DosMove(target.c_str(), aside.c_str(), 0);
+        if (r == 0 && (r = DosMove(temp.c_str(), target.c_str(), 0)) != 0) {
+            DosMove(aside.c_str(), target.c_str(), 0);
+        }
+        if (r == 0) DosDelete(aside.c_str(), 0);
+    }
+    if (r != 0) DosDelete(temp.c_str(), 0);
+    return r;
+}
+
+std::string FieldText(const StringList& list, std::uint16_t field) {
+    const char* text = ListAt(list, field);
+    const char* equals = text ? std::strchr(text, '=') : nullptr;
+    return equals ? equals + 1 : "";
+}
+
+bool MarkNotFound(const std::string& field) {
+    return !field.empty() && field[0] != ' ' && !MacroFileExists(field);
+}
+
+}  // namespace
+
+std::string MacroDirectory() {
+    const char* value = SettingsValue(kFixedMac);
+    if (value && *value) return value;
+    return std::string(Setup().zDirectory) + "\\MAC";
+}
+
+std::string MacroPath(const std::string& name) {
+    std::string path = MacroDirectory();
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path + name;
+}
+
+std::string ReadMacroSetFile(const std::string& name) {
+    std::string line = ", , , , , , , , ";
+    HFile file = 0;
+    std::uint16_t action = 0;
+    if (DosOpen(MacroPath(name).c_str(), &file, &action, 0, 0, kOpenExistOpen,
+                kAccessReadOnly | kShareDenyWrite, 0) == 0) {
+        char buffer[kSetLineMax + 1] = {};
+        std::uint16_t got = 0;
+        if (DosRead(file, buffer, kSetLineMax, &got) != 0) got = 0;
+        DosClose(file);
+        buffer[got] = '\0';
+        line = buffer;  // a NUL byte ends the text
+        std::size_t end = line.find('\n');
+        if (end != std::string::npos) line.resize(end);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    }
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] == ',' && line[i + 1] == ',') line.insert(i + 1, " ");
+    }
+    std::size_t commas = 0;
+    for (char c : line) commas += c == ',';
+    for (; commas < kSetFields - 1; ++commas) line += ", ";
+    // A set has ten fields; whatever a damaged file holds after the tenth is not kept.
+    std::size_t tenth = 0;
+    for (std::uint16_t n = 0; n < kSetFields && tenth != std::string::npos; ++n) {
+        tenth = line.find(',', n == 0 ? 0 : tenth + 1);
+    }
+    if (tenth != std::string::npos) line.resize(tenth + 1);
+    return line;
+}
+
+std::uint16_t WriteMacroSetFile(const std::string& name, const std::string& line) {
+    std::string data = line + "\r\n";
+    return ReplaceWholeFile(MacroPath(name), data) == 0 ? 0 : 1;
+}
+
+std::uint16_t MacroFileExists(const std::string& baseName) {
+    // A pattern would find some other macro.
+    if (baseName.find_first_of("*?") != std::string::npos) return 0;
+    HDir dir = kHdirCreate;
+    FileFindBuf found{};
+    std::uint16_t count = 1;
+    Result r = DosFindFirst(MacroPath(baseName + ".MAC").c_str(), &dir, 0, &found, sizeof found,
+                            &count, 0);
+    if (r != 0) return 0;
+    DosFindClose(dir);
+    return count == 1 ? 1 : 0;
+}
+
+bool EditMacroSet(const std::string& name, std::string line) {
+    static const KeyCode exitKeys[] = {kKeyEnter, kKeyEsc, kKeyUp, kKeyDown, kKeyEnd};
+    WorkingList fields;
+    SplitToList(fields.list, line.c_str(), ',', kFieldWidth, kFieldCapacity);
+    bool notFound[kAltKeys];
+    for (std::uint16_t j = 0; j < kAltKeys; ++j) notFound[j] = MarkNotFound(FieldText(fields.list, j));
+    const std::string title = " assign macro set: " + GridNameOf(name.c_str(), 0, '.', 8) + " ";
+    std::int16_t current = 0;
+    for (;;) {
+        if (current < 0) current = 0;
+        if (current > kAltKeys - 1) current = kAltKeys - 1;
+        DrawWindow(2, 30, 20, 74, SetupAttrs.slot[kSlotPage], kEditorLines, title.c_str(), 0,
+                   kEditorFooter);
+        for (std::uint16_t j = 0; j < kAltKeys; ++j) {
+            const std::string text = FieldText(fields.list, j);
+            auto row = static_cast<std::uint16_t>(kFirstAltRow + j);
+            ScrWriteCharsAttr(text.data(), static_cast<std::uint16_t>(text.size()), row,
+                              kFieldColumn, &SetupAttrs.slot[kSlotEmphasis], 0);
+            if (notFound[j]) ScrWriteChars("macro file not found", 20, row, kNotFoundColumn, 0);
+        }
+        const auto field = static_cast<std::uint16_t>(current);
+        const auto row = static_cast<std::uint16_t>(kFirstAltRow + field);
+        std::snprintf(EditBuffer, sizeof EditBuffer, "%s", FieldText(fields.list, field).c_str());
+        ScrFillAttr(&SetupAttrs.slot[kSlotField], kFieldWidth, row, kFieldColumn, 0);
+        EditLine(row, kFieldColumn, kFieldWidth, exitKeys, 5, nullptr);
+        const KeyCode key = LastKey;
+        if (key != kKeyEsc) {
+            std::string typed = EditBuffer[0] ? EditBuffer : " ";
+            char entry[6] = {'I', 'D', static_cast<char>('0' + field / 10),
+                             static_cast<char>('0' + field % 10), '=', '\0'};
+            ListInsert(fields.list, (entry + typed).c_str(), kFieldCapacity);
+            notFound[field] = MarkNotFound(typed);
+        }
+        if (key == kKeyEnter || key == kKeyDown) ++current;
+        else if (key == kKeyUp) --current;
+        else if (key == kKeyEsc) return false;
+        else if (key == kKeyEnd) break;
+    }
+    if (JoinFromList(fields.list, line, ',') == 0) return false;
+    if (WriteMacroSetFile(name, line) != 0) {
+        Beep();  // the old set is as it was
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void DrawPage(const Page& page, const char* footer) {
+    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
+               page.help, page.title, 0, footer);
+}
+
+bool NoMacroSets() {
+    WorkingList sets;
+    FillSetList(sets.list);
+    return ListCount(sets.list) == 0;
+}
+
+KeyCode EditMacroSets(const Page& page) {
+    WorkingList sets;
+    FillSetList(sets.list);
+    std::int16_t selection = 0;
+    for (;;) {
+        DrawPage(page, kSetsFooter);
+        GridDraw(kSetGrid, SetNames(sets.list), &selection);
+        ScrShow();
+        const KeyCode key = KeyGet(kIoWait);
+        const std::int16_t count = ListCount(sets.list);
+        const std::int16_t index = GridName(kSetGrid, selection);
+        if (GridMove(kSetGrid, key, &selection, count)) continue;
+        if (key == kKeyEsc || key == kKeyPgUp || key == kKeyPgDn) return key;
+        if (key == kKeyEnter && index >= 0) {
+            const std::string name = SetFileName(ListAt(sets.list, static_cast<std::uint16_t>(index)));
+            EditMacroSet(name, ReadMacroSetFile(name));
+            FillSetList(sets.list);
+        } else if (key == kKeyEnter) {
+            std::string typed;
+            if (GridShown(kSetGrid, count) >= kMostSets) {
+                Beep();
+            } else if (AskName(kAskSetName, kFieldWidth, &typed)) {
+                if (!PlainBaseName(typed)) {
+                    Beep();
+                } else {
+                    const std::string name = typed + ".SET";
+                    EditMacroSet(name, ReadMacroSetFile(name));
+                }
+            }
+            FillSetList(sets.list);
+        } else if (key == kKeyDel && index >= 0) {
+            const std::string name = SetFileName(ListAt(sets.list, static_cast<std::uint16_t>(index)));
+            if (DosDelete(MacroPath(name).c_str(), 0) != 0) Beep();
+            FillSetList(sets.list);
+        }
+    }
+}
+
+KeyCode ChooseDefaultMacroSet(const Page& page) {
+    WorkingList sets;
+    FillSetList(sets.list);
+    if (ListCount(sets.list) == 0) return LastKey;
+    const std::vector<std::string> names = SetNames(sets.list);
+    const std::int16_t shown = GridShown(kDefaultGrid, static_cast<std::int16_t>(names.size()));
+    std::int16_t selection = 0;
+    if (const char* value = SettingsValue(kFixedMacs)) {
+        for (std::int16_t i = 0; i < shown; ++i) {
+            const std::string& base = names[static_cast<std::size_t>(i)];
+            if (!base.empty() && StartsWithNoCase(value, base)) {
+                selection = static_cast<std::int16_t>(i + 1);
+            }
+        }
+    }
+    for (;;) {
+        DrawPage(page, kDefaultFooter);
+        GridDraw(kDefaultGrid, names, &selection);
+        ScrShow();
+        const KeyCode key = KeyGet(kIoWait);
+        if (GridMove(kDefaultGrid, key, &selection, static_cast<std::int16_t>(names.size()))) {
+            continue;
+        }
+        if (key == kKeyPgUp || key == kKeyPgDn) {
+            const std::int16_t index = GridName(kDefaultGrid, selection);
+            if (index < 0) SettingsSetLine(kFixedMacs, "");
+            else SettingsSetValue(kFixedMacs, names[static_cast<std::size_t>(index)].c_str());
+            return key;
+        }
+        if (key == kKeyEsc) return key;
+    }
+}
+
+}  // namespace
+
+const Page PageMacroSets = CustomPage(" macro sets ", EditMacroSets).Help(kSetsLines).Bottom(20);
+const Page PageDefaultMacroSet = CustomPage(" default macro set ", ChooseDefaultMacroSet)
+                                     .Help(kDefaultLines).Bottom(20).SkippedWhen(NoMacroSets);
+
+}  // namespace zk

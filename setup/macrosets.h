@@ -1,0 +1,37 @@
+// Macro sets: the .SET files of the macro directory, each assigning up to nine compiled
+// macros to the keys Alt1 to Alt9, the page that lists, creates, edits and deletes them, and
+// the page that picks the default set (MACS=). Set files are written and deleted on disk at
+// once, not with the settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "setup/page.h"
+#include "toolkit/keys.h"
+
+namespace zk {
+
+// The macro directory: the MAC= value, or <Z directory>\MAC when Z.ENV has none.
+std::string MacroDirectory();
+// <macro directory>\<name>, with one backslash between.
+std::string MacroPath(const std::string& name);
+
+// The set's line (name is NAME.SET): its ten comma-ended fields, a blank in each empty one;
+// a set that cannot be read gives the empty set.
+std::string ReadMacroSetFile(const std::string& name);
+// Replaces the set file with the line and a line end, all or nothing: 0, or 1 when the file
+// could not be written (the old file is then as it was).
+std::uint16_t WriteMacroSetFile(const std::string& name, const std::string& line);
+// The set editor; End writes the set, Esc leaves it as it was. True when the file was
+// written.
+bool EditMacroSet(const std::string& name, std::string line);
+// 1 when <macro directory>\<base name>.MAC exists.
+std::uint16_t MacroFileExists(const std::string& baseName);
+
+// The first two pages of Macro sets; the default set page is passed over while the macro
+// directory holds no set.
+extern const Page PageMacroSets;
+extern const Page PageDefaultMacroSet;
+
+}  // namespace zk
