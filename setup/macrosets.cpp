@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "setup/listgrid.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
@@ -102,36 +103,6 @@ bool StartsWithNoCase(const char* text, const std::string& prefix) {
     return true;
 }
 
-// Writes data to a temporary file in the target's directory, checking every write, and puts
-// it in place of the target only when it is complete; otherwise the target stays as it was.
-Result ReplaceWholeFile(const std::string& target, const std::string& data) {
-    const std::size_t slash = target.find_last_of('\\');
-    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string temp = directory + "SET$NEW.TMP";
-    const std::string aside = directory + "SET$OLD.TMP";
-    HFile file = 0;
-    std::uint16_t action = 0;
-    if (Result r = DosOpen(temp.c_str(), &file, &action, 0, 0, kOpenNewCreate | kOpenExistReplace,
-                           kAccessWriteOnly | kShareDenyReadWrite, 0)) {
-        return r;
-    }
-    std::uint16_t written = 0;
-    Result r = DosWrite(file, data.data(), static_cast<std::uint16_t>(data.size()), &written);
-    if (r == 0 && written != data.size()) r = kErrWriteFault;
-    if (Result closed = DosClose(file); r == 0) r = closed;
-    if (r == 0 && DosMove(temp.c_str(), target.c_str(), 0) != 0) {
-        // The move does not replace: the old file waits aside until the new one is in place.
-        DosDelete(aside.c_str(), 0);
-        r = DosMove(target.c_str(), aside.c_str(), 0);
-        if (r == 0 && (r = DosMove(temp.c_str(), target.c_str(), 0)) != 0) {
-            DosMove(aside.c_str(), target.c_str(), 0);
-        }
-        if (r == 0) DosDelete(aside.c_str(), 0);
-    }
-    if (r != 0) DosDelete(temp.c_str(), 0);
-    return r;
-}
-
 std::string FieldText(const StringList& list, std::uint16_t field) {
     const char* text = ListAt(list, field);
     const char* equals = text ? std::strchr(text, '=') : nullptr;
@@ -189,7 +160,10 @@ std::string ReadMacroSetFile(const std::string& name) {
 
 std::uint16_t WriteMacroSetFile(const std::string& name, const std::string& line) {
     std::string data = line + "\r\n";
-    return ReplaceWholeFile(MacroPath(name), data) == 0 ? 0 : 1;
+    // All or nothing: a full disk or a directory that cannot be written leaves the old set.
+    Result r = DosReplaceFile(MacroPath(name).c_str(), data.data(),
+                              static_cast<std::uint32_t>(data.size()));
+    return r == 0 ? 0 : 1;
 }
 
 std::uint16_t MacroFileExists(const std::string& baseName) {
