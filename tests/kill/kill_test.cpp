@@ -1,0 +1,217 @@
+// Saves killed at every file call: each run is stopped with SIGKILL at the N-th call of one
+// system call (strace's fault injection), for every call that the save makes, and the file
+// it replaces must then be the old one or the new one, whole.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace zk::test {
+namespace {
+
+// The system calls that touch files or descriptors, as strace groups them.
+constexpr char kFileCalls[] = "%file,%desc,fsync,fdatasync,sync_file_range";
+
+bool StraceWorks() {
+    int status = 0;
+    RunCapture("strace -f -qq -o /dev/null true 2>/dev/null", &status);
+    return status == 0;
+}
+
+// How often the command makes each file call (one run, traced).
+std::map<std::string, int> CountCalls(const std::string& place, const std::string& command,
+                                      const std::string& log) {
+    int status = 0;
+    RunCapture(place + "strace -f -qq -o " + ShellQuote(log) + " -e trace=" + kFileCalls + " " +
+                   command + " >/dev/null 2>&1",
+               &status);
+    EXPECT_EQ(status, 0) << command;
+    std::map<std::string, int> counts;
+    std::istringstream lines(ReadHostFile(log));
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "1234  openat(AT_FDCWD, ...) = 3"; signals and exits have no parenthesis after a name.
+        std::size_t start = line.find_first_not_of("0123456789 ");
+        std::size_t paren = line.find('(', start);
+        if (start == std::string::npos || paren == std::string::npos) continue;
+        std::string name = line.substr(start, paren - start);
+        if (name.find_first_of(" +-<>") != std::string::npos) continue;
+        ++counts[name];
+    }
+    std::remove(log.c_str());
+    return counts;
+}
+
+// What a kill loop saw.
+struct KillTally {
+    int runs = 0;
+    int killed = 0;
+    int oldWhole = 0;
+    int newWhole = 0;
+    std::set<std::string> leftovers;  // names beside the target after a kill
+};
+
+// Kills command (run after place, which sets its directory and environment) at every file
+// call it makes. reset puts the old file (and anything else the command needs) back; result
+// reads the file the command replaces.
+template <typename Reset, typename Result>
+KillTally KillAtEveryCall(const std::string& place, const std::string& command,
+                          const std::string& log,
+                          const std::string& oldContent, const std::string& newContent,
+                          Reset reset, Result result) {
+    KillTally tally;
+    reset();
+    std::map<std::string, int> counts = CountCalls(place, command, log);
+    EXPECT_EQ(result(), newContent) << "the untouched run";
+    EXPECT_GT(counts["rename"] + counts["renameat"] + counts["renameat2"], 0);
+    for (const auto& [call, count] : counts) {
+        for (int n = 1; n <= count; ++n) {
+            reset();
+            int status = 0;
+            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                           ":signal=KILL:when=" + std::to_string(n) + " " + command +
+                           " >/dev/null 2>&1",
+                       &status);
+            ++tally.runs;
+            tally.killed += status != 0;
+            std::string now = result();
+            if (now == oldContent) {
+                ++tally.oldWhole;
+            } else if (now == newContent) {
+                ++tally.newWhole;
+            } else {
+                ADD_FAILURE() << "killed at " << call << " call " << n << ": the file holds \""
+                              << now << "\"";
+            }
+        }
+    }
+    return tally;
+}
+
+class KillTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    }
+
+    // The working directory and the environment of a run: every drive the programs can
+    // reach is the temporary directory. The leak checker of a sanitizer build cannot work
+    // under a tracer and would fail every run.
+    std::string Place() const {
+        return "cd " + ShellQuote(dir / "work") + " && export ZK_DRIVES=" +
+               ShellQuote("C=" + dir.Path() + ":Z=" + dir.Path() + ":A=" + dir.Path()) +
+               " Z='C:\\Z' ASAN_OPTIONS=detect_leaks=0 && ";
+    }
+    void Report(const char* what, const KillTally& tally) const {
+        std::printf("%s: %d runs, %d killed, old file whole %d, new file whole %d\n", what,
+                    tally.runs, tally.killed, tally.oldWhole, tally.newWhole);
+    }
+    // Removes whatever a killed run left beside the files of the fixture.
+    void Sweep(const std::string& directory, const std::set<std::string>& keep) const {
+        for (const std::string& name : dir.Names(directory)) {
+            if (keep.count(name) == 0) std::filesystem::remove_all(dir / (directory + "/" + name));
+        }
+    }
+
+    TempDir dir;
+};
+
+std::string Crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+TEST_F(KillTest, SetupsSaveAlwaysLeavesAWholeZEnv) {
+    const std::string tog = "TOG=1,0,0,,,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,";
+    const std::string oldContent = Crlf({tog + "8,", "MAC=C:\\Z\\MAC", "RES=C:\\Z"});
+    const std::string newContent = Crlf({tog + "20,", "MAC=C:\\Z\\MAC", "RES=C:\\Z"});
+    dir.MakeDir("work");
+    dir.MakeDir("z");
+    std::string command = ShellQuote(std::string(ZK_BIN_DIR) + "/save_settings") + " 20";
+    KillTally tally = KillAtEveryCall(
+        Place(), command, dir / "trace", oldContent, newContent,
+        [&] {
+            Sweep("z", {"z.env"});
+            dir.Write("z/z.env", oldContent);
+            chmod((dir / "z/z.env").c_str(), 0600);
+        },
+        [&] { return dir.Read("z/z.env"); });
+    Report("setup's save", tally);
+    EXPECT_GT(tally.killed, 20);
+    EXPECT_GT(tally.oldWhole, 0);
+    EXPECT_GT(tally.newWhole, 0);
+    // The file kept its host name and mode through every run.
+    EXPECT_EQ(dir.Names("z").count("z.env"), 1u);
+    struct stat status {};
+    ASSERT_EQ(stat((dir / "z/z.env").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST_F(KillTest, TheKillThatLostZEnvFindsTheOldFile) {
+    // The kill at the second rename used to fall between moving Z.ENV aside and moving the
+    // new file in.
+    const std::string oldContent = Crlf({"RES=C:\\Z"});
+    dir.MakeDir("work");
+    dir.Write("z/Z.ENV", oldContent);
+    int status = 0;
+    for (const char* call : {"rename", "renameat2"}) {
+        RunCapture(Place() + "strace -f -qq -o /dev/null -e inject=" + call +
+                       ":signal=KILL:when=2 " +
+                       ShellQuote(std::string(ZK_BIN_DIR) + "/save_settings") +
+                       " 20 >/dev/null 2>&1",
+                   &status);
+        EXPECT_TRUE(dir.Exists("z/Z.ENV")) << call;
+        EXPECT_NE(dir.Read("z/Z.ENV").find("RES=C:\\Z\r\n"), std::string::npos) << call;
+    }
+}
+
+TEST_F(KillTest, ZkcompsOutputIsAlwaysTheOldOrTheNewFile) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+        const char* source;       // below the working directory
+        std::string sourceText;
+        const char* target;       // below the macro directory
+        std::string oldContent;
+        std::string newContent;
+    } cases[] = {
+        {"compile", "FOO.MMM", "FOO.MMM", "Down\r\nUp\r\n", "FOO.MAC",
+         std::string("\x00\x48\x00\x00", 4), std::string("\x00\x50\x00\x48\x00\x00", 6)},
+        {"decompile", "BAR.MAC", "BAR.MAC", std::string("\x00\x50\x00\x00", 4), "BAR.MMM",
+         "Old\r\n", "Down" + std::string(26, ' ') + "\r\n"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        dir.MakeDir("z/mac");
+        dir.Write("z/Z.ENV", "MAC=C:\\Z\\MAC\r\n");
+        dir.Write("z/ZK.HLP", std::string(100, '\x07'));
+        dir.Write(std::string("work/") + each.source, each.sourceText);
+        std::string command = ShellQuote(std::string(ZK_BIN_DIR) + "/Zkcomp") + " " + each.arguments;
+        const std::string target = std::string("z/mac/") + each.target;
+        KillTally tally = KillAtEveryCall(
+            Place(), command, dir / "trace", each.oldContent, each.newContent,
+            [&] {
+                Sweep("z/mac", {each.target});
+                dir.Write(target, each.oldContent);
+            },
+            [&] { return dir.Read(target); });
+        Report(each.name, tally);
+        EXPECT_GT(tally.killed, 10);
+        EXPECT_GT(tally.oldWhole, 0);
+        EXPECT_GT(tally.newWhole, 0);
+    }
+}
+
+}  // namespace
+}  // namespace zk::test
