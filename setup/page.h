@@ -22,6 +22,7 @@ namespace zk {
 struct Page;
 using PageBody = KeyCode (*)(const Page&);
 using PageCondition = bool (*)();
+using PageDrawing = void (*)();
 
 // How a two-way choice page reads and stores its field.
 enum ChoiceStore : std::uint16_t {
@@ -45,6 +46,7 @@ struct Page {
     std::uint16_t top = 2, left = 30, bottom = 19, right = 74;  // the window
     PageBody body = nullptr;      // what runs the page
     PageCondition skipped = nullptr;  // while this holds, the page is passed over
+    PageDrawing draws = nullptr;      // draws more into the window, after the help lines
 
     // ---- the value: a TOG= field, or a fixed line of Z.ENV
     TogField field = kTogFields;
@@ -98,6 +100,7 @@ struct Page {
         return With(&Page::top, t).With(&Page::left, l).With(&Page::bottom, b).With(&Page::right, r);
     }
     constexpr Page Bottom(std::uint16_t b) const { return With(&Page::bottom, b); }
+    constexpr Page Draws(PageDrawing drawing) const { return With(&Page::draws, drawing); }
     constexpr Page Stores(TogField f) const { return With(&Page::field, f); }
     constexpr Page Stores(FixedKey key) const { return With(&Page::line, key); }
     constexpr Page ChoiceAt(std::uint16_t r, std::uint16_t c) const {

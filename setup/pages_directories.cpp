@@ -112,18 +112,9 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
 }
 
 void ShowDirectoryError(std::uint16_t row, std::uint16_t col) {
-    char top[43], middle[43], bottom[43];
-    std::memset(top, '\xC4', 42);
-    std::memset(middle, ' ', 42);
-    std::memset(bottom, '\xC4', 42);
-    top[0] = '\xDA';
-    top[41] = '\xBF';
-    middle[0] = middle[41] = '\xB3';
-    bottom[0] = '\xC0';
-    bottom[41] = '\xD9';
-    ScrWriteCharsAttr(top, 42, row, col, &SetupAttrs.slot[kSlotEmphasis], 0);
-    ScrWriteCharsAttr(middle, 42, static_cast<std::uint16_t>(row + 1), col, &SetupAttrs.slot[kSlotEmphasis], 0);
-    ScrWriteCharsAttr(bottom, 42, static_cast<std::uint16_t>(row + 2), col, &SetupAttrs.slot[kSlotEmphasis], 0);
+    // A framed box of three rows and 42 columns, without title or footer.
+    DrawWindow(row, col, static_cast<std::uint16_t>(row + 2), static_cast<std::uint16_t>(col + 41),
+               SetupAttrs.slot[kSlotEmphasis], nullptr, nullptr, 0, nullptr);
     std::size_t length = std::strlen(EditBuffer);
     if (length > 39) length = 39;
     ScrWriteCharsAttr(EditBuffer, static_cast<std::uint16_t>(length),
@@ -258,40 +249,34 @@ const char* const kBackupFilesHelp[] = {
 };
 
 KeyCode ChooseBackupOption(const Page& page) {
-    enum { kSameDirectory, kSpecialDirectory, kNoBackups };
+    enum : std::uint16_t { kSameDirectory, kSpecialDirectory, kNoBackups };
+    static const std::uint16_t kOptionRows[] = {6, 9, 12};
     const char* value = SettingsValue(kFixedBak);
-    int option = !value ? kSameDirectory : (*value ? kSpecialDirectory : kNoBackups);
-    for (;;) {
-        DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
-                   page.help, page.title, 0, kBackupFooter);
-        auto row = static_cast<std::uint16_t>(6 + 3 * option);
-        ScrFillAttr(&SetupAttrs.slot[kSlotField], 3, row, kFieldColumn, 0);
-        VioSetCurPos(row, kFieldColumn + 1, 0);
-        ScrShow();
-        ScrFillAttr(&SetupAttrs.slot[kSlotPage], 3, row, kFieldColumn, 0);
-        KeyCode key = KeyGet(kIoWait);
-        if (key == kKeyUp) {
-            option = (option + 2) % 3;
-        } else if (key == kKeyDown) {
-            option = (option + 1) % 3;
-        } else if (key == kKeyEsc) {
-            return key;
-        } else if (key == kKeyPgUp || key == kKeyPgDn) {
-            if (option == kSameDirectory) {
-                SettingsSetLine(kFixedBak, "");
-            } else if (option == kNoBackups) {
-                SettingsSetLine(kFixedBak, "BAK=");
-            } else {
-                if (!value || !*value) {
-                    SettingsSetValue(kFixedBak, DefaultDirectory(kDefaultBakDirectory).c_str());
-                }
-                // Usually there already; a failure shows on the backup directory page.
-                const char* directory = SettingsValue(kFixedBak);
-                if (directory && *directory) DosMkDir(directory, 0);
-            }
-            return key;
+    std::uint16_t option = !value ? kSameDirectory : (*value ? kSpecialDirectory : kNoBackups);
+    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage], page.help,
+               page.title, 0, kBackupFooter);
+    // The bar covers " A ", " B " or " C ", the cursor on the letter.
+    LightBar bar;
+    bar.count = 3;
+    bar.rows = kOptionRows;
+    bar.col = kFieldColumn;
+    bar.width = 3;
+    bar.cursorOffset = 1;
+    KeyCode key = RunLightBar(bar, option);
+    if (key == kKeyEsc) return key;
+    if (option == kSameDirectory) {
+        SettingsSetLine(kFixedBak, "");
+    } else if (option == kNoBackups) {
+        SettingsSetLine(kFixedBak, "BAK=");
+    } else {
+        if (!value || !*value) {
+            SettingsSetValue(kFixedBak, DefaultDirectory(kDefaultBakDirectory).c_str());
         }
+        // Usually there already; a failure shows on the backup directory page.
+        const char* directory = SettingsValue(kFixedBak);
+        if (directory && *directory) DosMkDir(directory, 0);
     }
+    return key;
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ const FieldPlace kPlaces[kFields] = {
     {kTogFormType, 10, 45},  {kTogFormFeed, 12, 61}, {kTogPrinterDevice, 14, 50},
 };
 
-const char* const kDeviceNames[5] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
+constexpr std::uint16_t kDevices = 5;
+const char* const kDeviceNames[kDevices] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
+const std::uint16_t kDeviceColumns[kDevices] = {50, 55, 60, 65, 70};
 constexpr std::uint16_t kDeviceRow = 14;
 
 const char* const kPrinterHelp[] = {
@@ -44,10 +46,6 @@ const char* const kPrinterHelp[] = {
     " ",
     "",
 };
-
-std::uint16_t DeviceColumn(std::uint16_t device) {
-    return static_cast<std::uint16_t>(50 + 5 * device);
-}
 
 // The stored device, LPT1 for an empty field or one outside LPT1 to COM2.
 std::uint16_t StoredDevice() {
@@ -74,10 +72,10 @@ void DrawPrinterPage(const Page& page) {
                kPlaces[kFormType].col);
     WriteValue(TogGetFlag(kTogFormFeed) == 0 ? "OFF" : "ON", kPlaces[kFormFeed].row, kPlaces[kFormFeed].col);
     // Every device name is on the page for the light bar; the stored one stands out.
-    for (std::uint16_t device = 0; device < 5; ++device) {
-        ScrWriteChars(kDeviceNames[device], 4, kDeviceRow, DeviceColumn(device), 0);
+    for (std::uint16_t device = 0; device < kDevices; ++device) {
+        ScrWriteChars(kDeviceNames[device], 4, kDeviceRow, kDeviceColumns[device], 0);
     }
-    ScrFillAttr(&SetupAttrs.slot[kSlotEmphasis], 4, kDeviceRow, DeviceColumn(StoredDevice()), 0);
+    ScrFillAttr(&SetupAttrs.slot[kSlotEmphasis], 4, kDeviceRow, kDeviceColumns[StoredDevice()], 0);
     ScrShow();
 }
 
@@ -114,26 +112,23 @@ KeyCode EditChoiceField(int field) {
 }
 
 KeyCode EditDeviceField() {
+    static const KeyCode kExitKeys[] = {kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn, kKeyEsc};
     std::uint16_t device = StoredDevice();
-    for (;;) {
-        std::uint16_t col = DeviceColumn(device);
-        ScrFillAttr(&SetupAttrs.slot[kSlotField], 4, kDeviceRow, col, 0);
-        VioSetCurPos(kDeviceRow, col, 0);
-        ScrShow();
-        ScrFillAttr(&SetupAttrs.slot[kSlotPage], 4, kDeviceRow, col, 0);
-        KeyCode key = KeyGet(kIoWait);
-        if (key == kKeyLeft) {
-            device = device == 0 ? 4 : static_cast<std::uint16_t>(device - 1);
-        } else if (key == kKeyRight) {
-            device = device == 4 ? 0 : static_cast<std::uint16_t>(device + 1);
-        } else if (key == kKeyUp || key == kKeyDown || key == kKeyPgUp || key == kKeyPgDn) {
-            const char digit[2] = {static_cast<char>('0' + device), '\0'};
-            TogSetText(kTogPrinterDevice, digit);
-            return key;
-        } else if (key == kKeyEsc) {
-            return key;
-        }
+    LightBar bar;
+    bar.count = kDevices;
+    bar.row = kDeviceRow;
+    bar.cols = kDeviceColumns;
+    bar.width = 4;
+    bar.previous = kKeyLeft;
+    bar.next = kKeyRight;
+    bar.exitKeys = kExitKeys;
+    bar.exitCount = 5;
+    KeyCode key = RunLightBar(bar, device);
+    if (key != kKeyEsc) {
+        const char digit[2] = {static_cast<char>('0' + device), '\0'};
+        TogSetText(kTogPrinterDevice, digit);
     }
+    return key;
 }
 
 KeyCode EditPrinterOptions(const Page& page) {

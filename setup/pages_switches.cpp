@@ -26,6 +26,7 @@ constexpr std::uint16_t kTextColumn = 32;
 void DrawPage(const Page& page, const char* footer) {
     DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
                page.help, page.title, 0, footer);
+    if (page.draws) page.draws();
 }
 
 void EndPage(const Page& page) {
@@ -42,23 +43,6 @@ std::string DecimalText(long value) {
     char text[24];
     std::snprintf(text, sizeof text, "%ld", value);
     return text;
-}
-
-// Moves the bar over the options with Up and Down (wrapping) until PgUp, PgDn or Esc.
-KeyCode RunLightBar(const std::uint16_t* rows, std::uint16_t count, std::uint16_t col,
-                    std::uint16_t width, std::uint16_t cursorCol, std::uint8_t rest,
-                    std::uint16_t& selected) {
-    for (;;) {
-        ScrFillAttr(&SetupAttrs.slot[kSlotField], width, rows[selected], col, 0);
-        VioSetCurPos(rows[selected], cursorCol, 0);
-        ScrShow();
-        ScrFillAttr(&rest, width, rows[selected], col, 0);
-        KeyCode key = KeyGet(kIoWait);
-        if (key == kKeyUp) selected = selected == 0 ? static_cast<std::uint16_t>(count - 1)
-                                                    : static_cast<std::uint16_t>(selected - 1);
-        else if (key == kKeyDown) selected = static_cast<std::uint16_t>((selected + 1) % count);
-        else if (key == kKeyPgUp || key == kKeyPgDn || key == kKeyEsc) return key;
-    }
 }
 
 }  // namespace
@@ -114,8 +98,14 @@ KeyCode RunBarPage(const Page& page) {
         ScrWriteCharsAttr(label, static_cast<std::uint16_t>(std::strlen(label)),
                           page.optionRows[option], page.col, &SetupAttrs.slot[kSlotEmphasis], 0);
     }
-    KeyCode key = RunLightBar(page.optionRows, page.options, page.col, page.width, page.cursorCol,
-                              SetupAttrs.slot[page.restSlot], selected);
+    LightBar bar;
+    bar.count = page.options;
+    bar.rows = page.optionRows;
+    bar.col = page.col;
+    bar.width = page.width;
+    bar.cursorOffset = static_cast<std::uint16_t>(page.cursorCol - page.col);
+    bar.restAttr = SetupAttrs.slot[page.restSlot];
+    KeyCode key = RunLightBar(bar, selected);
     if (key != kKeyEsc) TogSetText(page.field, page.optionValues[selected]);
     EndPage(page);
     return key;
@@ -225,33 +215,35 @@ const Page PageTabKeyAction = ChoicePage(" tab key action ", kTabKeyActionHelp)
                                   .ChoiceAt(15, 37).Labels("motion", "push")
                                   .Stores(kTogTabKeyAction).StoresIndex();
 
-// The margin drawn on a sample of text, and the same sample without it.
+// The margin drawn on a sample of text (column 64), and the same sample without it; the two
+// frames are drawn over the blank lines around each sample.
 const char* const kShowHideMarginHelp[] = {
     "When a right margin is set, Zk can either",
     "show the margin:",
-    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-    "\xB3 XXX XXXXX X XXXX XXXXX XXXX X.\xB0   \xB3",
-    "\xB3 X XXXX XXX XXXXX XXX.  XXX    \xB0   \xB3",
-    "\xB3 XXXXXXX XXXXX XXX XXXX? XXXXX \xB0   \xB3",
-    "\xB3 XXX XXXX XXXXXXX XXXXX XX XXXX\xB0   \xB3",
-    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    " ",
+    "  XXX XXXXX X XXXX XXXXX XXXX X.\xB0",
+    "  X XXXX XXX XXXXX XXX.  XXX    \xB0",
+    "  XXXXXXX XXXXX XXX XXXX? XXXXX \xB0",
+    "  XXX XXXX XXXXXXX XXXXX XX XXXX\xB0",
+    " ",
     "or hide it:",
-    "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-    "\xB3 XXX XXXXX X XXXX XXXXX XXXX X.    \xB3",
-    "\xB3 X XXXX XXX XXXXX XXX.  XXX        \xB3",
-    "\xB3 XXXXXXX XXXXX XXX XXXX? XXXXX     \xB3",
-    "\xB3 XXX XXXX XXXXXXX XXXXX XX XXXX    \xB3",
-    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
+    " ",
+    "  XXX XXXXX X XXXX XXXXX XXXX X.",
+    "  X XXXX XXX XXXXX XXX.  XXX",
+    "  XXXXXXX XXXXX XXX XXXX? XXXXX",
+    "  XXX XXXX XXXXXXX XXXXX XX XXXX",
+    " ",
     "Show margin?",
     "",
 };
+void DrawMarginSampleFrames() {
+    DrawFrame(5, 32, 10, 68);
+    DrawFrame(12, 32, 17, 68);
+}
 const Page PageShowHideMargin = ChoicePage(" show/hide margin ", kShowHideMarginHelp)
                                     .Bottom(20).ChoiceAt(18, 42).Labels("Yes", "No")
-                                    .Stores(kTogShowMargin).RedrawsMenu();
+                                    .Draws(DrawMarginSampleFrames).Stores(kTogShowMargin)
+                                    .RedrawsMenu();
 
 const char* const kQueryMethodHelp[] = {
     " ",

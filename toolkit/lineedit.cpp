@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "toolkit/screen.h"
-#include "toolkit/sorting.h"
+#include "toolkit/search.h"
 
 namespace zk {
 

@@ -1,4 +1,4 @@
-// The record sort, number formatting, hex parsing, and small searches.
+// The in-place sort of fixed-size records, and the date and time order of directory records.
 #include "toolkit/sorting.h"
 
 #include <cstddef>
@@ -104,74 +104,10 @@ void SortRecords(std::uint16_t recordSize, void* first, void* last, CompareRecor
     }
 }
 
-void FormatDecimal(std::uint32_t value, std::uint16_t width, char* buffer, char fill) {
-    std::uint16_t i = width;
-    do {
-        if (i == 0) return;
-        buffer[--i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (i > 0) buffer[--i] = fill;
-}
-
-void FormatHex(std::uint32_t value, std::uint16_t width, char* buffer, char fill) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::uint16_t i = width;
-    do {
-        if (i == 0) return;
-        buffer[--i] = kDigits[value & 0x0F];
-        value >>= 4;
-    } while (value != 0);
-    while (i > 0) buffer[--i] = fill;
-}
-
-void FormatHex(std::uint32_t value, std::uint16_t width, char* buffer) {
-    FormatHex(value, width, buffer, '0');
-}
-
-std::uint16_t ParseHex(const char* text) {
-    std::uint16_t value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        int digit;
-        if (*p >= '0' && *p <= '9') digit = *p - '0';
-        else if (*p >= 'a' && *p <= 'f') digit = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
-        else return 0;
-        value = static_cast<std::uint16_t>(value * 16 + digit);
-    }
-    return value;
-}
-
-Result FindFirstFile(const char* name, FileFindBuf* record) {
-    HDir dir = kHdirSystem;
-    std::uint16_t count = 1;
-    return DosFindFirst(name, &dir, kAttrReadOnly | kAttrHidden | kAttrSystem, record,
-                        sizeof(FileFindBuf), &count, 0);
-}
-
 int CompareFileTimes(const FileFindBuf* a, const FileFindBuf* b) {
     if (a->writeDate != b->writeDate) return a->writeDate > b->writeDate ? 1 : -1;
     if (a->writeTime != b->writeTime) return a->writeTime > b->writeTime ? 1 : -1;
     return 0;
-}
-
-int KeyIndex(const KeyCode* keys, KeyCode key, std::uint16_t count) {
-    for (std::uint16_t i = 0; i < count; ++i) {
-        if (keys[i] == key) return i;
-    }
-    return -1;
-}
-
-std::uint16_t KeyCount(const KeyCode* keys) {
-    std::uint16_t count = 0;
-    while (keys[count] != 0) ++count;
-    return count;
-}
-
-std::uint16_t CharIndex(const char* text, char chr) {
-    std::uint16_t i = 0;
-    while (text[i] != '\0' && text[i] != chr) ++i;
-    return i;
 }
 
 }  // namespace zk

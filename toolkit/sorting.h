@@ -1,28 +1,21 @@
-// Sorting of fixed-size records, number formatting, hex parsing, and small searches.
+// The in-place sort of fixed-size records, and the date and time order of directory records
+// that the sort orders use.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/types.h"
-#include "toolkit/keys.h"
 
 namespace zk {
 
 using CompareRecords = int (*)(const void* a, const void* b);
+// The caller's work area: a pivot copy, a swap buffer and the pending ranges.
 constexpr std::uint16_t kSortWorkSize = 298;
 
+// Sorts the records first..last (inclusive) of recordSize bytes (1 to 66) in place.
 void SortRecords(std::uint16_t recordSize, void* first, void* last, CompareRecords compare,
                  std::uint8_t* work);
-// Exactly width characters, no NUL.
-void FormatDecimal(std::uint32_t value, std::uint16_t width, char* buffer, char fill);
-void FormatHex(std::uint32_t value, std::uint16_t width, char* buffer, char fill);
-// Zkd's version: always fills with the digit zero.
-void FormatHex(std::uint32_t value, std::uint16_t width, char* buffer);
-std::uint16_t ParseHex(const char* text);
-Result FindFirstFile(const char* name, FileFindBuf* record);
+// 1 when a was written later than b, -1 when earlier, 0 at the same date and time.
 int CompareFileTimes(const FileFindBuf* a, const FileFindBuf* b);
-int KeyIndex(const KeyCode* keys, KeyCode key, std::uint16_t count);
-std::uint16_t KeyCount(const KeyCode* keys);
-std::uint16_t CharIndex(const char* text, char chr);
 
 }  // namespace zk

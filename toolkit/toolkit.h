@@ -2,10 +2,14 @@
 #pragma once
 
 #include "toolkit/filecopy.h"
+#include "toolkit/findfile.h"
+#include "toolkit/format.h"
+#include "toolkit/hexparse.h"
 #include "toolkit/keys.h"
 #include "toolkit/lineedit.h"
 #include "toolkit/paths.h"
 #include "toolkit/screen.h"
+#include "toolkit/search.h"
 #include "toolkit/sorting.h"
 #include "toolkit/windows.h"
 

@@ -8,6 +8,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/lineedit.h"
 #include "toolkit/screen.h"
+#include "toolkit/search.h"
 
 namespace zk {
 
@@ -78,6 +79,28 @@ void DrawFrame(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std:
 }
 
 InstallChoiceAttrs InstallChoice = kInstallChoiceColour;
+
+const KeyCode kPageExitKeys[3] = {kKeyPgUp, kKeyPgDn, kKeyEsc};
+
+KeyCode RunLightBar(const LightBar& bar, std::uint16_t& selected) {
+    for (;;) {
+        std::uint16_t row = bar.rows ? bar.rows[selected] : bar.row;
+        std::uint16_t col = bar.cols ? bar.cols[selected] : bar.col;
+        PaintCells(bar.barAttr, bar.width, row, col);
+        VioSetCurPos(row, static_cast<std::uint16_t>(col + bar.cursorOffset), 0);
+        ScrShow();
+        PaintCells(bar.restAttr, bar.width, row, col);
+        KeyCode key = KeyGet(kIoWait);
+        if (key == bar.previous) {
+            selected = selected == 0 ? static_cast<std::uint16_t>(bar.count - 1)
+                                     : static_cast<std::uint16_t>(selected - 1);
+        } else if (key == bar.next) {
+            selected = static_cast<std::uint16_t>((selected + 1) % bar.count);
+        } else if (KeyIndex(bar.exitKeys, key, bar.exitCount) >= 0) {
+            return key;
+        }
+    }
+}
 
 std::uint16_t DrawWindow(std::uint16_t top, std::uint16_t left, std::uint16_t bottom,
                          std::uint16_t right, std::uint8_t attr, LineList lines, const char* title,

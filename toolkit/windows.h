@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+
 namespace zk {
 
 // A text line list ends with an empty string (not a null pointer).
@@ -32,6 +35,31 @@ enum ChoiceUpDown : std::uint16_t { kIgnoreUpDown, kLeaveOnUpDown };
 std::uint16_t ChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
                         const char* second, std::uint16_t initial,
                         ChoiceUpDown upDown = kIgnoreUpDown);
+
+// A light bar over options on the screen: each option is width cells at its place (rows[i]
+// or row, cols[i] or col). The selected option is painted in barAttr with the cursor on it
+// (cursorOffset cells in), the screen shown, then painted back in restAttr before a key is
+// read. The previous and next keys move the bar, wrapping round at the ends; a key of the
+// exit list ends it and is returned (selected then tells the option); other keys are ignored.
+// The defaults are setup's: the bar in the input field's slot over a page, Up and Down, and
+// the page keys to leave.
+extern const KeyCode kPageExitKeys[3];  // PgUp, PgDn, Esc
+struct LightBar {
+    std::uint16_t count = 0;
+    const std::uint16_t* rows = nullptr;
+    std::uint16_t row = 0;
+    const std::uint16_t* cols = nullptr;
+    std::uint16_t col = 0;
+    std::uint16_t width = 0;
+    std::uint16_t cursorOffset = 0;
+    std::uint8_t barAttr = SetupAttrs.slot[kSlotField];
+    std::uint8_t restAttr = SetupAttrs.slot[kSlotPage];
+    KeyCode previous = kKeyUp;
+    KeyCode next = kKeyDown;
+    const KeyCode* exitKeys = kPageExitKeys;
+    std::uint16_t exitCount = 3;
+};
+KeyCode RunLightBar(const LightBar& bar, std::uint16_t& selected);
 
 // install's attributes for its choice: labels, light bar, and the done attribute.
 struct InstallChoiceAttrs {

@@ -5,9 +5,9 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "toolkit/format.h"
 #include "toolkit/paths.h"
 #include "toolkit/screen.h"
-#include "toolkit/sorting.h"
 #include "toolkit/windows.h"
 #include "zkd/viewers.h"
 #include "zkd/zkd.h"

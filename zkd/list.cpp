@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "toolkit/format.h"
 #include "toolkit/sorting.h"
 
 namespace zk {

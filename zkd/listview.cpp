@@ -11,7 +11,6 @@
 #include "platform/console.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
-#include "toolkit/sorting.h"
 #include "toolkit/windows.h"
 #include "zkd/viewers.h"
 

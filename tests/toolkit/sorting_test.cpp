@@ -1,4 +1,4 @@
-// The record sort, number formatting, hex parsing, the file-time comparison and the searches.
+// The record sort and the date and time order of directory records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/support/tempdir.h"
+#include "toolkit/keys.h"
 #include "toolkit/sorting.h"
-#include "toolkit/toolkit.h"
 
 namespace zk {
 namespace {
@@ -229,78 +228,7 @@ TEST(SortRecords, RecordsTooLargeForTheWorkAreaAreLeftAlone) {
     EXPECT_EQ(records[1].bytes[0], 1);
 }
 
-// ---- formatting and parsing -----------------------------------------------------------------
-
-struct FormatCase {
-    std::uint32_t value;
-    std::uint16_t width;
-    char fill;
-    const char* expected;
-};
-
-TEST(FormatDecimal, RightAlignsCutsAndFills) {
-    const FormatCase cases[] = {
-        {42, 5, ' ', "   42"}, {123456, 3, ' ', "456"}, {0, 4, ' ', "   0"}, {0, 1, ' ', "0"},
-        {7, 3, '0', "007"},   {4294967295u, 10, ' ', "4294967295"},
-        {4294967295u, 12, '*', "**4294967295"}, {1000, 4, ' ', "1000"}, {1000, 3, ' ', "000"},
-    };
-    for (const FormatCase& c : cases) {
-        char buffer[16];
-        std::memset(buffer, '#', sizeof buffer);
-        FormatDecimal(c.value, c.width, buffer, c.fill);
-        EXPECT_EQ(std::string(buffer, c.width), c.expected) << c.value;
-        EXPECT_EQ(buffer[c.width], '#');  // exactly width characters, no NUL
-    }
-}
-
-TEST(FormatHex, UpperCaseDigitsWithFill) {
-    const FormatCase cases[] = {
-        {0x1F, 2, '0', "1F"}, {0x1F, 4, '0', "001F"}, {0xABCDEF, 4, ' ', "CDEF"},
-        {0, 2, ' ', " 0"},    {0xDEADBEEF, 8, '0', "DEADBEEF"}, {0xA, 3, '.', "..A"},
-    };
-    for (const FormatCase& c : cases) {
-        char buffer[16];
-        std::memset(buffer, '#', sizeof buffer);
-        FormatHex(c.value, c.width, buffer, c.fill);
-        EXPECT_EQ(std::string(buffer, c.width), c.expected) << c.value;
-        EXPECT_EQ(buffer[c.width], '#');
-    }
-    char zkd[8];
-    std::memset(zkd, '#', sizeof zkd);
-    FormatHex(0x1F, 4, zkd);  // Zkd's version: always zeros
-    EXPECT_EQ(std::string(zkd, 5), "001F#");
-    std::memset(zkd, '#', sizeof zkd);
-    FormatHex(0x1F, 0, zkd, ' ');
-    EXPECT_EQ(zkd[0], '#');  // width 0 writes nothing
-}
-
-TEST(ParseHex, DigitsOfBothCasesAndNothingElse) {
-    struct Case {
-        const char* text;
-        std::uint16_t value;
-    } cases[] = {
-        {"1f", 31},       {"1F", 31},   {"0", 0},      {"", 0},           {"ffff", 0xFFFF},
-        {"10000", 0},     {"12345", 0x2345},  // 16-bit: overflow wraps
-        {"1g", 0},        {"x1", 0},    {" 1", 0},     {"1 ", 0},         {"0x10", 0},
-        {"aBcD", 0xABCD}, {"-1", 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseHex(c.text), c.value) << '"' << c.text << '"';
-}
-
-// ---- searches and times ---------------------------------------------------------------------
-
-TEST(Searches, KeyIndexKeyCountCharIndex) {
-    const KeyCode keys[] = {kKeyUp, kKeyDown, kKeyUp, 0};
-    EXPECT_EQ(KeyIndex(keys, kKeyUp, 3), 0);
-    EXPECT_EQ(KeyIndex(keys, kKeyDown, 3), 1);
-    EXPECT_EQ(KeyIndex(keys, kKeyEsc, 3), -1);
-    EXPECT_EQ(KeyIndex(keys, kKeyDown, 1), -1);
-    EXPECT_EQ(KeyCount(keys), 3);
-    EXPECT_EQ(KeyCount(keys + 3), 0);
-    EXPECT_EQ(CharIndex("KEY=VALUE=X", '='), 3);
-    EXPECT_EQ(CharIndex("NOEQUALS", '='), 8);
-    EXPECT_EQ(CharIndex("", '='), 0);
-}
+// ---- CompareFileTimes -----------------------------------------------------------------------
 
 TEST(CompareFileTimes, DateFirstThenTime) {
     auto record = [](std::uint16_t date, std::uint16_t time) {
@@ -322,32 +250,6 @@ TEST(CompareFileTimes, DateFirstThenTime) {
         {record(0xF000, 0), record(0x7000, 0), 1},  // compared unsigned
     };
     for (const Case& c : cases) EXPECT_EQ(CompareFileTimes(&c.a, &c.b), c.expected);
-}
-
-class FindFirstFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ToolkitReset();
-        PlatFilesReset();
-        dir.Write("SETTINGS/Z.ENV", "TOG=\r\n");
-        dir.MakeDir("SETTINGS/SUB.DIR");
-        ASSERT_EQ(PlatFilesInit(("C=" + dir.Path()).c_str(), nullptr), 0);
-    }
-    void TearDown() override { PlatFilesReset(); }
-    test::TempDir dir;
-};
-
-TEST_F(FindFirstFileTest, FindsFilesButNeverDirectories) {
-    FileFindBuf record{};
-    EXPECT_EQ(FindFirstFile("C:\\SETTINGS\\Z.ENV", &record), 0);
-    EXPECT_STREQ(record.name, "Z.ENV");
-    EXPECT_EQ(record.size, 6u);
-    EXPECT_EQ(FindFirstFile("C:\\SETTINGS\\*.ENV", &record), 0);
-    EXPECT_STREQ(record.name, "Z.ENV");
-    Result missing = FindFirstFile("C:\\SETTINGS\\NONE.KBD", &record);
-    EXPECT_TRUE(missing == 2 || missing == 18) << missing;
-    Result directory = FindFirstFile("C:\\SETTINGS\\SUB.DIR", &record);
-    EXPECT_TRUE(directory == 2 || directory == 18) << directory;
 }
 
 }  // namespace
