@@ -27,7 +27,8 @@ esac
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 # Only the program that runs: the test suite is built by scripts/test.sh.
-cmake --build build --target "$binary"
+# Zkcomp too: the sample installation's macros are compiled with it.
+cmake --build build --target "$binary" Zkcomp
 if [ ! -x "build/bin/$binary" ]; then
   echo "build/bin/$binary was not built" >&2
   exit 1
@@ -39,7 +40,7 @@ if [ "${ZK_KEEP_DRIVE:-}" = 1 ]; then
 else
   trap 'rm -rf "$drive"' EXIT
 fi
-python3 setup/sample/make_sample.py "$drive/ZK" 'C:\ZK'
+python3 setup/sample/make_sample.py "$drive/ZK" 'C:\ZK' "$root/build/bin/Zkcomp"
 
 export ZK_DRIVES="C=$drive"
 export Z='C:\ZK'
