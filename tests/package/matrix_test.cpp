@@ -25,7 +25,7 @@ namespace {
 using std::chrono::milliseconds;
 constexpr milliseconds kWait{10000};
 
-enum class Program { kSetup, kZkd, kZkcomp };
+enum class Program { kSetup, kZkd, kZkcomp, kInstall };
 enum class Way {
     kKeyAndOut,     // start, one key, the program's own way out
     kResize,        // start, smaller than 80 x 25 and back, one key, out
@@ -47,6 +47,12 @@ struct Row {
 };
 
 constexpr const char* kUtf8 = "C.UTF-8";
+
+#ifdef ZK_DIST_DIR
+constexpr const char* kDistDir = ZK_DIST_DIR;  // the built distribution, with INSTALL.EXE
+#else
+constexpr const char* kDistDir = "";  // the build makes none: the installer's rows are left out
+#endif
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -150,6 +156,47 @@ constexpr Row kRows[] = {
     {"ZkdStopContinue", Program::kZkd, "xterm-256color", kUtf8, Way::kStopContinue, 0, Chars::kUtf8, false,
      "Zkd stopped by SIGTSTP gives the shell a cooked terminal with the cursor shown; SIGCONT takes it back, repaints, and it is usable"},
 };
+
+// The installer, started from the built distribution (its drive A:) onto an empty C:; its one
+// key is Esc at the first prompt (the Exit Redo choice), its way out Esc on that choice.
+constexpr Row kInstallRows[] = {
+    {"InstallXterm256", Program::kInstall, "xterm-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install under xterm-256color: Esc at the destination offers Exit Redo, Esc ends \"Install was canceled\" with status 0, nothing made on C:, modes restored"},
+    {"InstallScreen256", Program::kInstall, "screen-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install under screen-256color: modes restored"},
+    {"InstallTmux256", Program::kInstall, "tmux-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install under tmux-256color: modes restored"},
+    {"InstallLinux", Program::kInstall, "linux", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install under linux: modes restored"},
+    {"InstallRxvt", Program::kInstall, "rxvt-unicode-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install under rxvt-unicode-256color: modes restored"},
+    {"InstallKitty", Program::kInstall, "xterm-kitty", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install under xterm-kitty: modes restored"},
+    {"InstallVt220", Program::kInstall, "vt220", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
+     "install under vt220: monochrome only, modes restored"},
+    {"InstallDumb", Program::kInstall, "dumb", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
+     "install under dumb: monochrome, still usable, modes restored"},
+    {"InstallUnknownTerm", Program::kInstall, "zk-no-such-terminal", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install under a TERM without terminfo: modes restored"},
+    {"InstallNoTerm", Program::kInstall, nullptr, kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
+     "install with TERM unset: modes restored"},
+    {"InstallLangC", Program::kInstall, "xterm-256color", "C", Way::kKeyAndOut, 0, Chars::kAscii, false,
+     "install with LANG=C: ASCII frames, no byte above 0x7F, modes restored"},
+    {"InstallLatin1", Program::kInstall, "xterm-256color", "en_US.ISO-8859-1", Way::kKeyAndOut, 0, Chars::kAscii, false,
+     "install in an ISO-8859-1 locale: ASCII frames, no byte above 0x7F, modes restored"},
+    {"InstallResize", Program::kInstall, "xterm-256color", kUtf8, Way::kResize, 0, Chars::kUtf8, false,
+     "install resized to 60 x 20 and back: no crash, the whole screen repainted once there is room, then usable"},
+    {"InstallSigterm", Program::kInstall, "xterm-256color", kUtf8, Way::kSignal, SIGTERM, Chars::kUtf8, false,
+     "install ended by SIGTERM: dies by the signal, modes restored, cursor shown"},
+    {"InstallSighup", Program::kInstall, "xterm-256color", kUtf8, Way::kSignal, SIGHUP, Chars::kUtf8, false,
+     "install ended by SIGHUP: dies by the signal, modes restored"},
+    {"InstallSigint", Program::kInstall, "xterm-256color", kUtf8, Way::kSignal, SIGINT, Chars::kUtf8, false,
+     "install ended by SIGINT from outside: dies by the signal, modes restored"},
+    {"InstallSigquit", Program::kInstall, "xterm-256color", kUtf8, Way::kSignal, SIGQUIT, Chars::kUtf8, false,
+     "install ended by SIGQUIT: dies by the signal, modes restored"},
+    {"InstallStopContinue", Program::kInstall, "xterm-256color", kUtf8, Way::kStopContinue, 0, Chars::kUtf8, false,
+     "install stopped by SIGTSTP gives the shell a cooked terminal; SIGCONT takes it back, repaints, and it is usable"},
+};
 // clang-format on
 
 std::string ReadAll(const std::string& path) {
@@ -239,7 +286,11 @@ protected:
             case Program::kSetup: binary = "setup"; break;
             case Program::kZkd: binary = "Zkd"; break;
             case Program::kZkcomp: binary = "Zkcomp HELLO.MMM"; break;
+            case Program::kInstall: break;
         }
+        std::string program = row.program == Program::kInstall
+                                  ? ShellQuote(std::string(kDistDir) + "/INSTALL.EXE")
+                                  : ShellQuote(std::string(ZK_BIN_DIR) + "/") + binary;
         std::string script = "ulimit -c 0\n";
         script += "exec 2>>" + ShellQuote(Control("stderr")) + "\n";
         script += "unset LC_ALL LC_CTYPE LC_MESSAGES\n";
@@ -252,7 +303,7 @@ protected:
         script += "while [ ! -e " + ShellQuote(Control("go")) + " ]; do sleep 0.01; done\n";
         // The program runs as a shell's foreground job, in a process group of its own.
         script += ShellQuote(ZK_JOB) + " " + ShellQuote(Control("pid")) + " " + ShellQuote(Control("fg")) +
-                  " " + ShellQuote(std::string(ZK_BIN_DIR) + "/") + binary + "\n";
+                  " " + program + "\n";
         script += "status=$?\n";
         script += "stty -g > " + ShellQuote(Control("after.stty")) + "\n";
         script += "exit $status\n";
@@ -267,8 +318,15 @@ protected:
 
     // Waits for the program's first full screen.
     void WaitDrawn() {
-        const char* last = GetParam().program == Program::kSetup ? "Save settings" : "Esc";
-        const char* first = GetParam().program == Program::kSetup ? "Setup 2.0" : "Zk directory display";
+        const char* first = "Zk directory display";
+        const char* last = "Esc";
+        if (GetParam().program == Program::kSetup) {
+            first = "Setup 2.0";
+            last = "Save settings";
+        } else if (GetParam().program == Program::kInstall) {
+            first = "Install 2.0";
+            last = "Where do you want Zk installed?";
+        }
         ASSERT_TRUE(session_->WaitFor(first, kWait)) << session_->ScreenText();
         ASSERT_TRUE(session_->WaitFor(last, kWait)) << session_->ScreenText();
     }
@@ -281,8 +339,14 @@ protected:
         return {rows[bar], rows[bar + 1]};
     }
 
-    // One key (Down), seen to move the bar: both rows are painted anew.
+    // One key, seen to act: Down moves the bar (both rows are painted anew); for the
+    // installer Esc at the first prompt brings the Exit Redo choice.
     void OneKey() {
+        if (GetParam().program == Program::kInstall) {
+            session_->SendKeys("Escape");
+            EXPECT_TRUE(session_->WaitFor("Exit Redo", kWait)) << session_->ScreenText();
+            return;
+        }
         auto before = BarRows();
         session_->SendKeys("Down");
         EXPECT_TRUE(WaitUntil([&] {
@@ -299,6 +363,10 @@ protected:
         if (GetParam().program == Program::kSetup) {
             EXPECT_NE(session_->ScreenText().find("The Z.ENV file was not updated"), std::string::npos)
                 << session_->ScreenText();
+        } else if (GetParam().program == Program::kInstall) {
+            EXPECT_NE(session_->ScreenText().find("Install was canceled"), std::string::npos)
+                << session_->ScreenText();
+            EXPECT_FALSE(drive_.Exists("Z")) << "a canceled installation made its directory";
         } else {
             EXPECT_NE(session_->ScreenText().find("Zk directory display"), std::string::npos);
         }
@@ -407,8 +475,12 @@ TEST_P(TerminalMatrix, LeavesTheTerminalAsItFoundIt) {
     CheckTerminalAfter();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TerminalMatrix, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+std::string RowName(const ::testing::TestParamInfo<Row>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalMatrix, ::testing::ValuesIn(kRows), RowName);
+#ifdef ZK_DIST_DIR
+INSTANTIATE_TEST_SUITE_P(InstallRows, TerminalMatrix, ::testing::ValuesIn(kInstallRows), RowName);
+#endif
 
 }  // namespace
 }  // namespace zk::test
