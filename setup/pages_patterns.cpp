@@ -24,7 +24,6 @@ constexpr std::uint16_t kNameWidth = 8;
 constexpr std::uint16_t kPatternWidth = 68;
 constexpr std::uint8_t kEditRowAttr = 0x70;
 constexpr std::int16_t kMostBeforeAdding = 200;
-constexpr std::size_t kPrefixLength = 5;  // "QREF."
 
 const char* const kPageLines[] = {
     " ",

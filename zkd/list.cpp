@@ -49,7 +49,8 @@ public:
     RecordIterator& operator+=(difference_type n) { index_ += n; return *this; }
     RecordIterator& operator-=(difference_type n) { index_ -= n; return *this; }
     RecordIterator operator+(difference_type n) const { return RecordIterator(index_ + n); }
-    friend RecordIterator operator+(difference_type n, const RecordIterator& it) { return it + n; }
+    // n + it completes the random-access iterator; std::sort may not call it.
+    [[maybe_unused]] friend RecordIterator operator+(difference_type n, const RecordIterator& it) { return it + n; }
     RecordIterator operator-(difference_type n) const { return RecordIterator(index_ - n); }
     difference_type operator-(const RecordIterator& other) const { return index_ - other.index_; }
     bool operator==(const RecordIterator& other) const { return index_ == other.index_; }
