@@ -159,7 +159,7 @@ constexpr Row kRows[] = {
 
 // The installer, started from the built distribution (its drive A:) onto an empty C:; its one
 // key is Esc at the first prompt (the Exit Redo choice), its way out Esc on that choice.
-constexpr Row kInstallRows[] = {
+[[maybe_unused]] constexpr Row kInstallRows[] = {  // run only where the build makes a distribution
     {"InstallXterm256", Program::kInstall, "xterm-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
      "install under xterm-256color: Esc at the destination offers Exit Redo, Esc ends \"Install was canceled\" with status 0, nothing made on C:, modes restored"},
     {"InstallScreen256", Program::kInstall, "screen-256color", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
