@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     unsigned seed = 12345;
     for (int line = 0; line < 200; ++line) {
         std::string words;
-        std::size_t length = 30 + (line * 7) % 45;
+        std::size_t length = static_cast<std::size_t>(30 + (line * 7) % 45);
         while (words.size() < length) {
             seed = seed * 1103515245u + 12345u;
             words += vocabulary[(seed >> 16) % 14];

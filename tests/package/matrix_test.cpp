@@ -157,6 +157,7 @@ constexpr Row kRows[] = {
      "Zkd stopped by SIGTSTP gives the shell a cooked terminal with the cursor shown; SIGCONT takes it back, repaints, and it is usable"},
 };
 
+#ifdef ZK_DIST_DIR
 // The installer, started from the built distribution (its drive A:) onto an empty C:; its one
 // key is Esc at the first prompt (the Exit Redo choice), its way out Esc on that choice.
 [[maybe_unused]] constexpr Row kInstallRows[] = {  // run only where the build makes a distribution
@@ -197,6 +198,7 @@ constexpr Row kRows[] = {
     {"InstallStopContinue", Program::kInstall, "xterm-256color", kUtf8, Way::kStopContinue, 0, Chars::kUtf8, false,
      "install stopped by SIGTSTP gives the shell a cooked terminal; SIGCONT takes it back, repaints, and it is usable"},
 };
+#endif
 // clang-format on
 
 std::string ReadAll(const std::string& path) {
