@@ -236,7 +236,8 @@ constexpr TermPrefix kTermPrefixes[] = {
 
 constexpr std::uint8_t kEsc = 0x1B;
 
-struct Made {
+// One key that the scanner found in the bytes: what its key record will carry.
+struct DecodedKey {
     std::uint8_t chr, scan;
     std::uint16_t shift;
 };
@@ -249,12 +250,12 @@ std::uint16_t ShiftState(unsigned mods) {
     return state;
 }
 
-Made FromCode(std::uint16_t code, unsigned mods) {
-    return Made{static_cast<std::uint8_t>(code & 0xFF), static_cast<std::uint8_t>(code >> 8),
-                ShiftState(mods)};
+DecodedKey FromCode(std::uint16_t code, unsigned mods) {
+    return DecodedKey{static_cast<std::uint8_t>(code & 0xFF),
+                      static_cast<std::uint8_t>(code >> 8), ShiftState(mods)};
 }
 
-Made MakeKey(Key key, unsigned mods) {
+DecodedKey MakeKey(Key key, unsigned mods) {
     const PcKey& pc = kPcKeys[static_cast<std::size_t>(key)];
     std::uint16_t code = (mods & kModAlt)    ? pc.alt
                          : (mods & kModCtrl)  ? pc.ctrl
@@ -274,26 +275,28 @@ char UsShiftOf(char c) {
 }
 
 // A printable ASCII character typed with the given modifiers.
-Made MakeChar(char c, unsigned mods) {
+DecodedKey MakeChar(char c, unsigned mods) {
     std::uint8_t scan = UsScanCode(static_cast<std::uint8_t>(c));
     if (IsUsShifted(c)) mods |= kModShift;
     if (mods & kModAlt) {
         // The digit row has Alt codes of its own; the other keys give their scan code.
         if (c == ' ') return FromCode(0x3920, mods);
         if (scan >= 0x02 && scan <= 0x0D) scan = static_cast<std::uint8_t>(0x78 + scan - 0x02);
-        return Made{0, scan, ShiftState(mods)};
+        return DecodedKey{0, scan, ShiftState(mods)};
     }
     if (mods & kModCtrl) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-            return Made{static_cast<std::uint8_t>(c & 0x1F), scan, ShiftState(mods)};
+            return DecodedKey{static_cast<std::uint8_t>(c & 0x1F), scan, ShiftState(mods)};
         for (const CtrlChar& entry : kCtrlChars)
             if (entry.chr == c) return FromCode(entry.code, mods);
     }
-    return Made{static_cast<std::uint8_t>(c), scan, ShiftState(mods)};
+    return DecodedKey{static_cast<std::uint8_t>(c), scan, ShiftState(mods)};
 }
 
 // A character that code page 437 has above ASCII: that byte with scan code 0.
-Made MakeCp437(std::uint8_t chr, unsigned mods) { return Made{chr, 0, ShiftState(mods)}; }
+DecodedKey MakeCp437(std::uint8_t chr, unsigned mods) {
+    return DecodedKey{chr, 0, ShiftState(mods)};
+}
 
 template <typename Entry, std::size_t N>
 const Entry* FindFinal(const Entry (&table)[N], char final) {
@@ -369,8 +372,8 @@ struct Step {
 
 class Scanner {
 public:
-    Scanner(const std::string& held, TermKind kind, bool final, std::vector<Made>& made)
-        : s_(held), kind_(kind), final_(final), made_(made) {}
+    Scanner(const std::string& held, TermKind kind, bool final, std::vector<DecodedKey>& keys)
+        : bytes_(held), kind_(kind), final_(final), keys_(keys) {}
 
     Step Next() {
         std::uint8_t b0 = Byte(0);
@@ -383,20 +386,20 @@ public:
     }
 
 private:
-    std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(s_[i]); }
-    bool Has(std::size_t i) const { return i < s_.size(); }
+    std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(bytes_[i]); }
+    bool Has(std::size_t i) const { return i < bytes_.size(); }
     static Step Used(std::size_t n) { return Step{Step::Used, n}; }
     // An unfinished form: wait for more, or once timed out drop all of it.
     Step Unfinished() const {
-        return final_ ? Used(s_.size()) : Step{Step::NeedMore, 0};
+        return final_ ? Used(bytes_.size()) : Step{Step::NeedMore, 0};
     }
 
-    void AddKey(Key key, unsigned mods) { made_.push_back(MakeKey(key, mods)); }
+    void AddKey(Key key, unsigned mods) { keys_.push_back(MakeKey(key, mods)); }
 
     // One byte below 0x80 (after an Esc prefix when mods has Alt).
     void ByteKey(std::uint8_t b, unsigned mods) {
         if (b >= 0x20 && b < 0x7F) {
-            made_.push_back(MakeChar(static_cast<char>(b), mods));
+            keys_.push_back(MakeChar(static_cast<char>(b), mods));
         } else if (b == 0x7F || b == 0x08) {
             AddKey(Key::Backspace, mods);
         } else if (b == 0x09) {
@@ -408,7 +411,7 @@ private:
         } else if (b == kEsc) {
             AddKey(Key::Esc, mods);
         } else {
-            made_.push_back(MakeChar(kControlChars[b], mods | kModCtrl));
+            keys_.push_back(MakeChar(kControlChars[b], mods | kModCtrl));
         }
     }
 
@@ -481,7 +484,7 @@ private:
         if (!Has(i)) return Longest(i);
         std::uint8_t final = Byte(i);
         if (final < 0x40 || final > 0x7E) return Used(i);
-        Params p = ParseParams(s_.substr(start, paramsEnd - start));
+        Params p = ParseParams(bytes_.substr(start, paramsEnd - start));
         if (p.valid && i == paramsEnd) {
             if (p.fields > 0) mods |= ModsOf(p.Get(p.fields - 1));
             char c = static_cast<char>(final);
@@ -491,7 +494,7 @@ private:
             if (!entry) entry = FindFinal(kLetterKeys, c);
             if (!entry) entry = FindFinal(kRxvtSs3Arrows, c);
             if (entry) AddKey(entry->key, mods | entry->mods);
-            else if (c == 'X') made_.push_back(MakeChar('=', mods));  // keypad =
+            else if (c == 'X') keys_.push_back(MakeChar('=', mods));  // keypad =
         }
         return Used(i + 1);
     }
@@ -509,7 +512,7 @@ private:
     }
 
     void RxvtTilde(std::size_t from, std::size_t to, char final, unsigned mods) {
-        Params p = ParseParams(s_.substr(from, to - from));
+        Params p = ParseParams(bytes_.substr(from, to - from));
         if (p.valid) TildeKey(p.Get(0), final, mods);
     }
 
@@ -526,7 +529,7 @@ private:
 
     // A complete CSI sequence without intermediate bytes.
     void CsiKey(std::size_t from, std::size_t to, char final, unsigned mods) {
-        Params p = ParseParams(s_.substr(from, to - from));
+        Params p = ParseParams(bytes_.substr(from, to - from));
         if (!p.valid) return;
         // Kitty reports key releases (event type 3) when asked to; only presses make keys.
         if (p.Get(1, 1, 1) == 3) return;
@@ -561,11 +564,11 @@ private:
             if (mods & kModShift) {
                 c = (shifted >= 0x20 && shifted < 0x7F) ? static_cast<char>(shifted) : UsShiftOf(c);
             }
-            made_.push_back(MakeChar(c, mods));
+            keys_.push_back(MakeChar(c, mods));
         } else if (number >= 0x80) {
             if ((mods & kModShift) && shifted >= 0x80) number = shifted;
             int chr = Cp437FromUnicode(static_cast<char32_t>(number));
-            if (chr >= 0) made_.push_back(MakeCp437(static_cast<std::uint8_t>(chr), mods));
+            if (chr >= 0) keys_.push_back(MakeCp437(static_cast<std::uint8_t>(chr), mods));
         }
     }
 
@@ -600,14 +603,14 @@ private:
             code = code << 6 | (b & 0x3Fu);
         }
         int chr = Cp437FromUnicode(static_cast<char32_t>(code));
-        if (chr >= 0) made_.push_back(MakeCp437(static_cast<std::uint8_t>(chr), mods));
+        if (chr >= 0) keys_.push_back(MakeCp437(static_cast<std::uint8_t>(chr), mods));
         return Used(start + length);
     }
 
-    const std::string& s_;
+    const std::string& bytes_;
     TermKind kind_;
     bool final_;
-    std::vector<Made>& made_;
+    std::vector<DecodedKey>& keys_;
 };
 
 bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -687,12 +690,12 @@ void KeyDecoder::Emit(std::uint8_t chr, std::uint8_t scan, std::uint16_t shift,
 }
 
 void KeyDecoder::Decode(std::uint32_t nowMs, bool final) {
-    std::vector<Made> made;
+    std::vector<DecodedKey> keys;
     while (!held_.empty()) {
-        made.clear();
-        Step step = Scanner(held_, kind_, final, made).Next();
+        keys.clear();
+        Step step = Scanner(held_, kind_, final, keys).Next();
         if (step.kind == Step::NeedMore) break;
-        for (const Made& key : made) Emit(key.chr, key.scan, key.shift, nowMs);
+        for (const DecodedKey& key : keys) Emit(key.chr, key.scan, key.shift, nowMs);
         if (step.kind == Step::TooLong) {
             held_.clear();
             skipping_ = !final;
