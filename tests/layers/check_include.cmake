@@ -1,6 +1,7 @@
 # Preprocesses a source that includes HEADER with the include directories INCLUDES (joined
-# by |) of the target TARGET and checks the result against EXPECT: "allowed" (it compiles) or "refused" (the
-# compiler cannot find HEADER; any other failure is a failure of the check).
+# by |) of the target TARGET and checks the result against EXPECT: "allowed" (it compiles)
+# or "refused" (the compiler cannot find HEADER; any other failure is a failure of the
+# check).
 string(REPLACE "|" ";" includes "${INCLUDES}")
 set(flags)
 foreach(directory ${includes})
@@ -11,7 +12,9 @@ set(probe "${WORK}/probe_${name}.cpp")  # one per case: the cases run side by si
 file(WRITE "${probe}" "#include \"${HEADER}\"\n")
 execute_process(COMMAND ${COMPILER} -std=c++17 -E ${flags} "${probe}" -o /dev/null
                 RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
-string(REGEX MATCH "${HEADER}: No such file or directory|'${HEADER}' file not found" missing "${errors}")
+# gcc's and clang's words for a header that is not there.
+string(REGEX MATCH "${HEADER}: No such file or directory|'${HEADER}' file not found"
+       missing "${errors}")
 if(EXPECT STREQUAL "allowed")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${HEADER} should be found with ${includes}:\n${errors}")

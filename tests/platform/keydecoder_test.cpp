@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -102,19 +103,44 @@ void ExpectCodes(const std::vector<Keys>& cases) {
 
 // ---- Characters and control keys -----------------------------------------------------------
 
-TEST(KeyDecoderChars, PrintableAsciiAgreesWithTheMemoryConsolesUsScanCodes) {
-    MemoryConsole console;
-    for (int c = 0x20; c < 0x7F; ++c) {
-        std::string text(1, static_cast<char>(c));
-        console.PushText(text);
-        KeyRecord typed;
-        console.CharIn(typed, kIoNoWait);
-        std::vector<KeyRecord> keys = Decode(text);
-        ASSERT_EQ(keys.size(), 1u) << text;
-        EXPECT_EQ(keys[0].chr, c) << text;
-        EXPECT_EQ(keys[0].scan, typed.scan) << text;
-        EXPECT_NE(keys[0].scan, 0) << text;
+// Every printable ASCII character, key by key of the US layout: the key's scan code, the
+// character as typed, and the shifted character with Shift in the shift state.
+TEST(KeyDecoderChars, PrintableAsciiHasTheScanCodeOfItsUsKey) {
+    struct UsKey {
+        std::uint8_t scan;
+        char plain;
+        char shifted;
+    };
+    const UsKey keys[] = {
+        {0x29, '`', '~'},  {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'},
+        {0x05, '4', '$'},  {0x06, '5', '%'},  {0x07, '6', '^'},  {0x08, '7', '&'},
+        {0x09, '8', '*'},  {0x0A, '9', '('},  {0x0B, '0', ')'},  {0x0C, '-', '_'},
+        {0x0D, '=', '+'},  {0x10, 'q', 'Q'},  {0x11, 'w', 'W'},  {0x12, 'e', 'E'},
+        {0x13, 'r', 'R'},  {0x14, 't', 'T'},  {0x15, 'y', 'Y'},  {0x16, 'u', 'U'},
+        {0x17, 'i', 'I'},  {0x18, 'o', 'O'},  {0x19, 'p', 'P'},  {0x1A, '[', '{'},
+        {0x1B, ']', '}'},  {0x1E, 'a', 'A'},  {0x1F, 's', 'S'},  {0x20, 'd', 'D'},
+        {0x21, 'f', 'F'},  {0x22, 'g', 'G'},  {0x23, 'h', 'H'},  {0x24, 'j', 'J'},
+        {0x25, 'k', 'K'},  {0x26, 'l', 'L'},  {0x27, ';', ':'},  {0x28, '\'', '"'},
+        {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'},  {0x2D, 'x', 'X'},  {0x2E, 'c', 'C'},
+        {0x2F, 'v', 'V'},  {0x30, 'b', 'B'},  {0x31, 'n', 'N'},  {0x32, 'm', 'M'},
+        {0x33, ',', '<'},  {0x34, '.', '>'},  {0x35, '/', '?'},
+    };
+    std::string seen;
+    for (const UsKey& key : keys) {
+        ExpectOne(std::string(1, key.plain),
+                  static_cast<std::uint16_t>(key.scan << 8 | key.plain), 0);
+        ExpectOne(std::string(1, key.shifted),
+                  static_cast<std::uint16_t>(key.scan << 8 | key.shifted), S);
+        seen += key.plain;
+        seen += key.shifted;
     }
+    ExpectOne(" ", 0x3920, 0);
+    seen += ' ';
+    // The table covers the 95 printable characters, each once.
+    std::sort(seen.begin(), seen.end());
+    std::string printable;
+    for (char c = 0x20; c < 0x7F; ++c) printable += c;
+    EXPECT_EQ(seen, printable);
 }
 
 TEST(KeyDecoderChars, FixedCodesAndTheShiftOfShiftedCharacters) {
@@ -140,16 +166,18 @@ TEST(KeyDecoderChars, ControlKeys) {
     }
 }
 
+// Ctrl+letter: the letter's scan code with 1 to 26, Ctrl in the shift state. 0x08, 0x09 and
+// 0x0D are Backspace, Tab and Enter (see ControlKeys).
 TEST(KeyDecoderChars, EveryCtrlLetterHasItsLettersScanCode) {
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        if (letter == 'h' || letter == 'i' || letter == 'm') continue;  // Backspace, Tab, Enter
-        std::vector<KeyRecord> typed = Decode(std::string(1, letter));
-        std::vector<KeyRecord> ctrl = Decode(std::string(1, static_cast<char>(letter & 0x1F)));
-        ASSERT_EQ(ctrl.size(), 1u) << letter;
-        EXPECT_EQ(ctrl[0].scan, typed[0].scan) << letter;
-        EXPECT_EQ(ctrl[0].chr, letter & 0x1F) << letter;
-        EXPECT_EQ(ctrl[0].shift, C) << letter;
-    }
+    const Case cases[] = {
+        {"\x01", 0x1E01, C}, {"\x02", 0x3002, C}, {"\x03", 0x2E03, C}, {"\x04", 0x2004, C},
+        {"\x05", 0x1205, C}, {"\x06", 0x2106, C}, {"\x07", 0x2207, C}, {"\x0a", 0x240A, C},
+        {"\x0b", 0x250B, C}, {"\x0c", 0x260C, C}, {"\x0e", 0x310E, C}, {"\x0f", 0x180F, C},
+        {"\x10", 0x1910, C}, {"\x11", 0x1011, C}, {"\x12", 0x1312, C}, {"\x13", 0x1F13, C},
+        {"\x14", 0x1414, C}, {"\x15", 0x1615, C}, {"\x16", 0x2F16, C}, {"\x17", 0x1117, C},
+        {"\x18", 0x2D18, C}, {"\x19", 0x1519, C}, {"\x1a", 0x2C1A, C},
+    };
+    for (const Case& c : cases) ExpectOne(c.bytes, c.code, c.shift);
 }
 
 TEST(KeyDecoderChars, AltKeysByEscPrefix) {
@@ -373,14 +401,15 @@ TEST(KeyDecoderTiming, EscEsc) {
 // Sequences split over many reads, with less than the timeout between two bytes (the
 // deadline counts from the last byte), give the same key as in one piece.
 TEST(KeyDecoderTiming, SplitDelivery) {
-    const char* sequences[] = {
-        "\x1b[A", "\x1b[1;5D", "\x1b[24;2~", "\x1bOm", "\x1b[[A", "\x1b\x1b[A", "\033a",
-        "\xe2\x94\x82", "\x1b[97;5u", "\x1b[57412u", "\x1b[3;5~", "\x1b\xc3\xa9",
+    const Case cases[] = {
+        {"\x1b[A", 0x48E0, 0},      {"\x1b[1;5D", 0x73E0, C},   {"\x1b[24;2~", 0x8800, S},
+        {"\x1bOm", 0x4A2D, 0},      {"\x1b[[A", 0x3B00, 0},     {"\x1b\x1b[A", 0x9800, A},
+        {"\033a", 0x1E00, A},       {"\xe2\x94\x82", 0x00B3, 0}, {"\x1b[97;5u", 0x1E01, C},
+        {"\x1b[57412u", 0x4A2D, 0}, {"\x1b[3;5~", 0x93E0, C},   {"\x1b\xc3\xa9", 0x0082, A},
     };
-    for (const char* bytes : sequences) {
-        std::string text(bytes);
-        std::vector<KeyRecord> whole = Decode(text);
-        ASSERT_EQ(whole.size(), 1u) << Show(text);
+    for (const Case& c : cases) {
+        std::string text(c.bytes);
+        ExpectOne(text, c.code, c.shift);
         KeyDecoder decoder;
         std::uint32_t now = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -391,8 +420,9 @@ TEST(KeyDecoderTiming, SplitDelivery) {
         }
         KeyRecord key;
         ASSERT_TRUE(decoder.Pop(key)) << Show(text);
-        EXPECT_EQ(Code(key), Code(whole[0])) << Show(text);
-        EXPECT_EQ(key.shift, whole[0].shift) << Show(text);
+        EXPECT_EQ(Code(key), c.code) << Show(text);
+        EXPECT_EQ(key.shift, c.shift) << Show(text);
+        EXPECT_FALSE(decoder.Pop(key)) << Show(text);
         EXPECT_FALSE(decoder.Pending());
     }
 }
