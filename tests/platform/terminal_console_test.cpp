@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <thread>
@@ -24,6 +27,15 @@ using test::Cells;
 using test::EndsWith;
 using test::Pty;
 using test::SameModes;
+using test::WaitUntil;
+
+// Whether the thread task of this process is blocked in ppoll, the terminal console's wait
+// for a key.
+bool BlockedInPpoll(pid_t task) {
+    std::ifstream file("/proc/self/task/" + std::to_string(task) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(file >> number) && number == SYS_ppoll;
+}
 
 TerminalSettings QuietSettings(const std::string& term = "xterm-256color") {
     TerminalSettings settings;
@@ -176,7 +188,7 @@ TEST_F(TerminalTest, CloseDrainsInputThatWasNotRead) {
     TerminalConsole& console = Make();
     ASSERT_EQ(console.Open(), 0);
     pty_.Send("left over\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pty_.WaitForInput(10));
     console.Close();
     int pending = -1;
     ASSERT_EQ(ioctl(pty_.Slave(), FIONREAD, &pending), 0);
@@ -302,8 +314,10 @@ TEST_F(TerminalTest, RepaintsAtOnceWhenResizedWhileWaitingForAKey) {
     ASSERT_EQ(Write(console, "shown", 2, 0), 0);
     Output();
     pthread_t main = pthread_self();
+    auto mainTask = static_cast<pid_t>(syscall(SYS_gettid));
     std::thread helper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // The resize comes once the console waits for a key, not before its wait.
+        EXPECT_TRUE(WaitUntil([&] { return BlockedInPpoll(mainTask); }));
         pthread_kill(main, SIGWINCH);
         std::string repaint = pty_.ReadUntil("shown", 2000);
         EXPECT_NE(repaint.find("shown"), std::string::npos);
@@ -353,7 +367,7 @@ TEST_F(TerminalTest, KeysArriveAsKeyRecords) {
 
     // Peek leaves the key; FlushKeys throws everything away.
     pty_.Send("xy");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pty_.WaitForInput(2));
     ASSERT_EQ(console.Peek(key), 0);
     EXPECT_EQ(key.chr, 'x');
     ASSERT_EQ(console.Peek(key), 0);

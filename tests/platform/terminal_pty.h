@@ -15,9 +15,22 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zk::test {
+
+// Waits until done() holds, looking every few milliseconds, for at most ms; false when it
+// never did. Tests wait for what must happen, never for a fixed time.
+template <typename Predicate>
+bool WaitUntil(Predicate done, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 inline bool SameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -84,6 +97,18 @@ public:
             if (n <= 0) return;
             done += static_cast<std::size_t>(n);
         }
+    }
+
+    // The bytes typed into the terminal that the program's side has not read yet.
+    std::size_t InputWaiting() const {
+        int pending = 0;
+        return ioctl(slave_, FIONREAD, &pending) == 0 && pending > 0
+                   ? static_cast<std::size_t>(pending)
+                   : 0;
+    }
+    // Waits until at least count typed bytes wait on the program's side (or totalMs passed).
+    bool WaitForInput(std::size_t count, int totalMs = 3000) const {
+        return WaitUntil([&] { return InputWaiting() >= count; }, totalMs);
     }
 
     // Reads what arrives until nothing more came for quietMs (or until totalMs passed).

@@ -26,6 +26,7 @@ namespace {
 using test::EndsWith;
 using test::Pty;
 using test::SameModes;
+using test::WaitUntil;
 
 constexpr char kShowCursor[] = "\x1b[?25h";
 // The last frame of DrawAndWait: once it has arrived the program waits.
@@ -53,6 +54,10 @@ public:
                 if (read(go[0], &ready, 1) != 1) _exit(91);
                 rlimit noCore{0, 0};
                 setrlimit(RLIMIT_CORE, &noCore);
+                // A foreground job of an interactive shell: the ending signals have their
+                // default action even when the test runs in a background job, which starts
+                // with SIGINT and SIGQUIT ignored (the console would rightly leave them so).
+                for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
                 dup2(pty.Slave(), 0);
                 dup2(pty.Slave(), 1);
                 dup2(pty.Slave(), 2);
@@ -101,16 +106,6 @@ private:
     bool ended_ = false;
 };
 
-template <typename Predicate>
-bool WaitUntil(Predicate done, int ms = 3000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // The program of most cases: opens the console, draws, hides the cursor and gives it a
 // block shape, places it, then waits for a signal.
 void DrawAndWait() {
@@ -158,7 +153,7 @@ TEST_P(TerminalRestoreOnSignal, ModesBackCursorShownInputDrained) {
     ASSERT_NE(output.find(kReady), std::string::npos) << output;
     EXPECT_FALSE(SameModes(pty.Modes(), before));
     pty.Send("typed ahead\r");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(pty.WaitForInput(12));
     kill(job.Pid(), sig);
     EXPECT_EQ(job.Wait(), 128 + sig);
     output += pty.ReadQuiet(50);
