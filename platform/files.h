@@ -74,6 +74,9 @@ Result DosSetFileInfo(HFile handle, std::uint16_t level, const FileStatus* statu
 // Copies the host timestamps of one open file to another at full precision (the copy
 // routines use this after the level 1 query, which has only two-second resolution).
 Result PlatCopyFileTimes(HFile from, HFile to);
+// Gives the file at one DOS path the host permission bits of another (the umask applied, as
+// for a new file), so that the installer's copies of the programs stay runnable.
+Result PlatCopyFileMode(const char* from, const char* to);
 
 // Directory search. attr selects hidden (0x02), system (0x04) and directory (0x10) entries in
 // addition to normal files. *count is the number of records asked for in and found out. The

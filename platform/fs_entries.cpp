@@ -116,6 +116,20 @@ Result DosQFileMode(const char* name, std::uint16_t* attr, std::uint32_t /*reser
     return kNoError;
 }
 
+Result PlatCopyFileMode(const char* from, const char* to) {
+    Resolved source;
+    Resolved target;
+    Result rc = Resolve(from, Want::Existing, source);
+    if (rc == kNoError) rc = Resolve(to, Want::Existing, target);
+    if (rc != kNoError) return rc;
+    struct stat status {};
+    if (stat(source.hostPath.c_str(), &status) != 0) return FromErrno(errno);
+    mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(target.hostPath.c_str(), status.st_mode & 0777 & ~mask) != 0) return FromErrno(errno);
+    return kNoError;
+}
+
 Result DosSearchPath(std::uint16_t control, const char* pathRef, const char* name, char* result,
                      std::uint16_t resultLength) {
     if (pathRef == nullptr || name == nullptr || result == nullptr) return kErrInvalidParameter;

@@ -6,7 +6,8 @@
 #   bash scripts/run.sh                  setup
 #   bash scripts/run.sh zkd [ARGS]       the directory display, on the same drive
 #   bash scripts/run.sh zkcomp ARGS      the macro compiler, with the same Z
-#   bash scripts/run.sh install          the installer (when it is built)
+#   bash scripts/run.sh install          the installer, from the distribution build/dist, onto
+#                                        an empty temporary drive C: that is kept afterwards
 #
 # The temporary drive is removed when the program ends; set ZK_KEEP_DRIVE=1 to keep it (its
 # place is then printed).
@@ -20,21 +21,44 @@ case "$program" in
   setup) binary=setup ;;
   zkd | Zkd) binary=Zkd ;;
   zkcomp | Zkcomp) binary=Zkcomp ;;
-  install) binary=install ;;
+  install) binary=install ;;  # built with the distribution, target zk_dist
   *) echo "usage: bash scripts/run.sh [setup | zkd [ARGS] | zkcomp ARGS | install]" >&2; exit 2 ;;
 esac
 
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 # Only the program that runs: the test suite is built by scripts/test.sh.
-# Zkcomp too: the sample installation's macros are compiled with it.
-cmake --build build --target "$binary" Zkcomp
+if [ "$program" = install ]; then
+  cmake --build build --target zk_dist
+else
+  # Zkcomp too: the sample installation's macros are compiled with it.
+  cmake --build build --target "$binary" Zkcomp
+fi
 if [ ! -x "build/bin/$binary" ]; then
   echo "build/bin/$binary was not built" >&2
   exit 1
 fi
 
 drive=$(mktemp -d "${TMPDIR:-/tmp}/zk-drive.XXXXXX")
+if [ "$program" = install ]; then
+  # The distribution disk is A: (the installer's own directory); C: is the new empty drive,
+  # so that nothing of the user's own files is touched. The drive stays for what was installed.
+  status=0
+  ZK_DRIVES="C=$drive" "$root/build/dist/INSTALL.EXE" "$@" || status=$?
+  # The destination as the installer wrote it into AUTOEXEC.BAT, else the default.
+  z=$(grep -a -i '^SET Z=' "$drive/AUTOEXEC.BAT" 2>/dev/null | tail -n 1 | cut -d= -f2- | tr -d '\r' || true)
+  z=${z:-'C:\Z'}
+  echo
+  echo "the drive C: of this installation is $drive"
+  case "$z" in
+    [Cc]:\\*)
+      host="$drive/$(printf '%s' "${z:3}" | tr '\\' /)"
+      echo "start the installed setup with:"
+      echo "  ZK_DRIVES=C=$drive Z='$z' $host/SETUP.EXE"
+      ;;
+  esac
+  exit "$status"
+fi
 if [ "${ZK_KEEP_DRIVE:-}" = 1 ]; then
   trap 'echo; echo "the sample drive C: is $drive"' EXIT
 else

@@ -530,6 +530,25 @@ TEST_F(FilesTest, FileInfoDatesAndCopiedTimes) {
     EXPECT_EQ(DosClose(target), 0);
 }
 
+TEST_F(FilesTest, CopyFileModeGivesTheSourcesPermissionBits) {
+    Write("PROG.EXE", "program");
+    Write("COPY.EXE", "program");
+    ASSERT_EQ(chmod((c + "/PROG.EXE").c_str(), 0755), 0);
+    ASSERT_EQ(chmod((c + "/COPY.EXE").c_str(), 0600), 0);
+    mode_t mask = umask(022);
+    EXPECT_EQ(PlatCopyFileMode("C:\\PROG.EXE", "C:\\COPY.EXE"), 0);
+    struct stat host {};
+    ASSERT_EQ(stat((c + "/COPY.EXE").c_str(), &host), 0);
+    EXPECT_EQ(host.st_mode & 0777, 0755u);
+    ASSERT_EQ(chmod((c + "/PROG.EXE").c_str(), 0777), 0);
+    EXPECT_EQ(PlatCopyFileMode("C:\\PROG.EXE", "C:\\COPY.EXE"), 0);
+    ASSERT_EQ(stat((c + "/COPY.EXE").c_str(), &host), 0);
+    EXPECT_EQ(host.st_mode & 0777, 0755u) << "the umask applies";
+    umask(mask);
+    EXPECT_EQ(PlatCopyFileMode("C:\\NONE.EXE", "C:\\COPY.EXE"), kErrFileNotFound);
+    EXPECT_EQ(PlatCopyFileMode("C:\\PROG.EXE", "C:\\NONE.EXE"), kErrFileNotFound);
+}
+
 TEST_F(FilesTest, PackTimeClampsToTheRecordRange) {
     const char* saved = std::getenv("TZ");
     std::string savedValue = saved != nullptr ? saved : "";

@@ -1,0 +1,85 @@
+// The update of the copied settings file.
+#include "install/zenv.h"
+
+#include <cstring>
+#include <vector>
+
+#include "install/install.h"
+#include "platform/replace.h"
+#include "platform/files.h"
+
+namespace zk {
+
+namespace {
+
+// A settings file larger than this is not one the installer made; it is left alone.
+constexpr std::uint32_t kMaxSettingsFile = 16u * 1024 * 1024;
+
+bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
+    return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+std::string ZenvPointAt(const std::string& content, const std::string& destination) {
+    const struct {
+        const char* prefix;
+        std::string value;
+    } replaced[] = {
+        {"RES=", destination},
+        {"TEMP=", destination},
+        {"MAC=", destination + "\\MAC"},
+    };
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < content.size() && pos < kZenvWindow) {
+        std::size_t lf = content.find('\n', pos);
+        std::size_t end = lf == std::string::npos ? content.size() : lf + 1;
+        bool done = false;
+        for (const auto& line : replaced) {
+            if (StartsWith(content, pos, line.prefix)) {
+                out += line.prefix + line.value + "\r\n";
+                done = true;
+                break;
+            }
+        }
+        if (!done) out.append(content, pos, end - pos);
+        pos = end;
+    }
+    out.append(content, pos, std::string::npos);
+    return out;
+}
+
+bool InstallUpdateSettings() {
+    InstallState& state = Install();
+    std::string path = state.destination + "\\Z.ENV";
+    HFile handle = 0;
+    std::uint16_t action = 0;
+    bool ok = DosOpen(path.c_str(), &handle, &action, 0, 0, kOpenExistOpen,
+                      kAccessReadOnly | kShareDenyWrite, 0) == 0;
+    std::string content;
+    if (ok) {
+        std::vector<char> chunk(32768);
+        for (;;) {
+            std::uint16_t got = 0;
+            if (DosRead(handle, chunk.data(), static_cast<std::uint16_t>(chunk.size()), &got) !=
+                    0 ||
+                content.size() + got > kMaxSettingsFile) {
+                ok = false;
+                break;
+            }
+            if (got == 0) break;
+            content.append(chunk.data(), got);
+        }
+        DosClose(handle);
+    }
+    if (ok) {
+        std::string updated = ZenvPointAt(content, state.destination);
+        ok = DosReplaceFile(path.c_str(), updated.data(),
+                            static_cast<std::uint32_t>(updated.size())) == 0;
+    }
+    if (!ok) state.finalText = kInstallEnvNotUpdated;
+    return ok;
+}
+
+}  // namespace zk

@@ -1,0 +1,161 @@
+// The built distribution in a real terminal under tmux: build/dist/INSTALL.EXE installs onto
+// a temporary drive C: with the defaults, for DOS and for OS/2; the copies are byte-identical
+// and keep their dates; the start-up files and Z.ENV hold the expected bytes; a second run
+// adds nothing; the installed setup opens its main menu on the installed Z.ENV.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace zk::test {
+namespace {
+
+const std::string kDist = ZK_DIST_DIR;
+
+std::vector<std::string> FilesIn(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            struct stat st {};
+            if (stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                names.push_back(name);
+            }
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// The distribution's Z.ENV with its three directory lines pointed at C:\Z.
+std::string InstalledEnv() {
+    std::string env = ReadHostFile(kDist + "/Z.ENV");
+    for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"MAC=\r\n", "MAC=C:\\Z\\MAC\r\n"}, {"RES=\r\n", "RES=C:\\Z\r\n"},
+             {"TEMP=\r\n", "TEMP=C:\\Z\r\n"}}) {
+        std::size_t at = env.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) env.replace(at, from.size(), to);
+    }
+    return env;
+}
+
+class InstallTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+    std::map<std::string, std::string> Env(const std::string& system) const {
+        return {{"ZK_DRIVES", "C=" + drive.Path()}, {"ZK_SYSTEM", system}};
+    }
+    // Runs the installer with the defaults: Enter at both prompts and both questions.
+    void InstallWithDefaults(const std::string& system) {
+        TmuxSession session(ShellQuote(kDist + "/INSTALL.EXE"), Env(system));
+        ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("Which drive do you boot from? C"));
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("Update the autoexec.bat file?", std::chrono::seconds(30)));
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor(system == "dos" ? "examined and updated if neccesary?"
+                                                    : "Update the config.sys file?"));
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("Zk has been successfully installed.  Please reboot before "
+                                    "running Zk."));
+        EXPECT_EQ(session.WaitExit(), 0);
+    }
+    // Every file of a distribution directory is in the installed directory, byte for byte,
+    // with the same modification time.
+    void ExpectCopied(const std::string& from, const std::string& to, bool exeOnly = false) {
+        for (const std::string& name : FilesIn(from)) {
+            // The installer is not copied; the settings file is checked on its own.
+            if (name == "INSTALL.EXE" || name == "Z.ENV") continue;
+            if (exeOnly && name.size() > 4 && name.substr(name.size() - 4) != ".EXE") continue;
+            SCOPED_TRACE(from + "/" + name);
+            ASSERT_TRUE(drive.Exists(to + "/" + name));
+            EXPECT_EQ(ReadHostFile(drive / (to + "/" + name)), ReadHostFile(from + "/" + name));
+            struct stat source {}, target {};
+            ASSERT_EQ(stat((from + "/" + name).c_str(), &source), 0);
+            ASSERT_EQ(stat((drive / (to + "/" + name)).c_str(), &target), 0);
+            EXPECT_EQ(source.st_mtim.tv_sec, target.st_mtim.tv_sec);
+            EXPECT_EQ(source.st_mtim.tv_nsec, target.st_mtim.tv_nsec);
+        }
+    }
+
+    TempDir drive;
+};
+
+TEST_F(InstallTerminalTest, DosWithTheDefaults) {
+    drive.Write("AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\nSET Z=C:\\OLD\r\n");
+    drive.Write("CONFIG.SYS", "DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=20\r\n\x1A");
+    InstallWithDefaults("dos");
+    ExpectCopied(kDist, "Z");
+    ExpectCopied(kDist + "/MAC", "Z/MAC");
+    ExpectCopied(kDist + "/COMP", "Z");
+    EXPECT_FALSE(drive.Exists("Z/INSTALL.EXE"));
+    EXPECT_FALSE(drive.Exists("Z/OS2"));
+    EXPECT_TRUE(drive.Exists("Z/BAK"));
+    EXPECT_EQ(drive.Read("Z/Z.ENV"), InstalledEnv());
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAK"), "@ECHO OFF\r\nPATH C:\\DOS\r\nSET Z=C:\\OLD\r\n");
+    EXPECT_EQ(drive.Read("CONFIG.SYS"), "DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=40\r\n");
+    EXPECT_EQ(drive.Read("CONFIG.BAK"), "DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=20\r\n\x1A");
+
+    // A second installation: one PATH entry and one SET Z= line.
+    InstallWithDefaults("dos");
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(drive.Read("CONFIG.SYS"), "DEVICE=C:\\DOS\\HIMEM.SYS\r\nFILES=40\r\n");
+    EXPECT_EQ(drive.Read("Z/Z.ENV"), InstalledEnv());
+
+    // The installed setup opens its main menu on the installed settings.
+    TmuxSession setup(ShellQuote(drive / "Z/SETUP.EXE"),
+                      {{"ZK_DRIVES", "C=" + drive.Path()}, {"Z", "C:\\Z"}});
+    ASSERT_TRUE(setup.WaitFor("Save settings"));
+    setup.SendKeys("Escape");
+    EXPECT_EQ(setup.WaitExit(), 0);
+    EXPECT_EQ(drive.Read("Z/Z.ENV"), InstalledEnv());
+}
+
+TEST_F(InstallTerminalTest, Os2WithTheDefaults) {
+    drive.Write("CONFIG.SYS", "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\OS2\\SYSTEM\r\n");
+    InstallWithDefaults("os2");
+    ExpectCopied(kDist, "Z");
+    ExpectCopied(kDist + "/MAC", "Z/MAC");
+    ExpectCopied(kDist + "/COMP", "Z");
+    ExpectCopied(kDist, "Z/OS2", true);
+    ExpectCopied(kDist + "/OS2", "Z/OS2");
+    EXPECT_FALSE(drive.Exists("Z/OS2/INSTALL.EXE"));
+    EXPECT_FALSE(drive.Exists("Z/OS2/Z.ENV"));
+    EXPECT_EQ(drive.Read("Z/Z.ENV"), InstalledEnv());
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), "SET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(drive.Read("CONFIG.SYS"),
+              "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\Z\\OS2\r\n"
+              "SET Z=C:\\Z\r\n");
+
+    InstallWithDefaults("os2");
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAT"), "SET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(drive.Read("CONFIG.SYS"),
+              "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\Z\\OS2\r\n"
+              "SET Z=C:\\Z\r\n");
+}
+
+TEST_F(InstallTerminalTest, ExitLeavesTheDriveEmpty) {
+    TmuxSession session(ShellQuote(kDist + "/INSTALL.EXE"), Env("dos"));
+    ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));
+    session.SendKeys("Escape");
+    ASSERT_TRUE(session.WaitFor("Exit Redo"));
+    session.SendKeys("Escape");
+    ASSERT_TRUE(session.WaitFor("Install was canceled"));
+    EXPECT_EQ(session.WaitExit(), 0);
+    EXPECT_TRUE(FilesIn(drive.Path()).empty());
+    EXPECT_FALSE(drive.Exists("Z"));
+}
+
+}  // namespace
+}  // namespace zk::test

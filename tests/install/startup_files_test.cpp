@@ -1,0 +1,196 @@
+// The start-up file update on disk: the backup, the new file, a missing file, a start-up file
+// in the way, and a kill at every file call of the update (strace's fault injection), after
+// which the start-up file is always the old one or the new one, whole.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "install/startup.h"
+#include "platform/files.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace zk::test {
+namespace {
+
+class StartupFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatFilesReset();
+        std::string drives = "C=" + dir.Path();
+        ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
+    }
+    void TearDown() override { PlatFilesReset(); }
+    bool Update(StartupKind kind = StartupKind::Environment) {
+        return kind == StartupKind::Environment
+                   ? StartupUpdateFile("C:\\AUTOEXEC.BAT", "C:\\AUTOEXEC.BAK", kind, "C:\\Z", "C:\\Z")
+                   : StartupUpdateFile("C:\\CONFIG.SYS", "C:\\CONFIG.BAK", kind, "", "");
+    }
+    TempDir dir;
+};
+
+TEST_F(StartupFilesTest, TheOldContentBecomesTheBackup) {
+    dir.Write("AUTOEXEC.BAT", "PATH C:\\DOS\r\n");
+    dir.Write("AUTOEXEC.BAK", "an older backup");
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(dir.Read("AUTOEXEC.BAT"), "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(dir.Read("AUTOEXEC.BAK"), "PATH C:\\DOS\r\n");
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(dir.Read("AUTOEXEC.BAT"), "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(dir.Read("AUTOEXEC.BAK"), "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n");
+}
+
+TEST_F(StartupFilesTest, WithoutAFileNoBackupIsLeft) {
+    dir.Write("AUTOEXEC.BAK", "a backup of nothing that is there");
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(dir.Read("AUTOEXEC.BAT"), "SET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_FALSE(dir.Exists("AUTOEXEC.BAK"));
+    ASSERT_TRUE(Update(StartupKind::Files));
+    EXPECT_EQ(dir.Read("CONFIG.SYS"), "FILES=40\r\n");
+    EXPECT_FALSE(dir.Exists("CONFIG.BAK"));
+}
+
+TEST_F(StartupFilesTest, TheHostNameAndModeStay) {
+    dir.Write("autoexec.bat", "PATH C:\\DOS\r\n");
+    ASSERT_EQ(chmod((dir / "autoexec.bat").c_str(), 0640), 0);
+    ASSERT_TRUE(Update());
+    EXPECT_EQ(dir.Read("autoexec.bat"), "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_FALSE(dir.Exists("AUTOEXEC.BAT"));
+    struct stat host {};
+    ASSERT_EQ(stat((dir / "autoexec.bat").c_str(), &host), 0);
+    EXPECT_EQ(host.st_mode & 0777, 0640u);
+}
+
+TEST_F(StartupFilesTest, AFileInTheWayIsLeftAlone) {
+    dir.MakeDir("AUTOEXEC.BAT");
+    dir.Write("AUTOEXEC.BAK", "kept");
+    EXPECT_FALSE(Update());
+    EXPECT_EQ(dir.Read("AUTOEXEC.BAK"), "kept");
+}
+
+TEST_F(StartupFilesTest, BadContentIsRewrittenWithoutLoss) {
+    std::string random;
+    std::uint32_t seed = 99;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        random += static_cast<char>(seed >> 16);
+    }
+    for (const std::string& content :
+         {random, std::string(100 * 1024, 'p'), std::string("ECHO no line end")}) {
+        dir.Write("AUTOEXEC.BAT", content);
+        ASSERT_TRUE(Update());
+        EXPECT_EQ(dir.Read("AUTOEXEC.BAK"), content);
+        EXPECT_NE(dir.Read("AUTOEXEC.BAT").find("SET Z=C:\\Z\r\n"), std::string::npos);
+    }
+}
+
+// Kills the update at each of its file calls in turn.
+class StartupKillTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        RunCapture("strace -o /dev/null true 2>/dev/null", &status);
+        if (status != 0) GTEST_SKIP() << "strace cannot trace here";
+    }
+    std::string Command(const std::string& name, const std::string& backup, const char* kind,
+                        const std::string& directory) const {
+        return "env ZK_DRIVES=" + ShellQuote("C=" + dir.Path()) + " " +
+               ShellQuote(std::string(ZK_BIN_DIR) + "/install_startup_update") + " " +
+               ShellQuote(name) + " " + ShellQuote(backup) + " " + kind + " " +
+               ShellQuote(directory) + " 'C:\\Z'";
+    }
+    // The file calls the update makes, by name, and how many of each.
+    std::map<std::string, int> FileCalls(const std::string& command) {
+        std::string log = dir / "trace.log";
+        int status = 0;
+        RunCapture("strace -f -qq -o " + ShellQuote(log) + " -e trace=%file,%desc " + command,
+                   &status);
+        EXPECT_EQ(status, 0);
+        std::map<std::string, int> calls;
+        std::istringstream lines(ReadHostFile(log));
+        std::remove(log.c_str());
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t start = line.find_first_not_of("0123456789 ");
+            std::size_t paren = line.find('(', start);
+            if (start == std::string::npos || paren == std::string::npos) continue;
+            ++calls[line.substr(start, paren - start)];
+        }
+        return calls;
+    }
+
+    // Runs the update once for every file call, killed at that call, from the same start, and
+    // checks what each kill leaves.
+    void KillAtEveryCall(const std::string& name, const std::string& backup, const char* kind,
+                         const std::string& oldContent, bool oldPresent,
+                         const std::string& newContent) {
+        const std::string previousBackup = "an older backup\r\n";
+        auto reset = [&] {
+            std::remove((dir / name).c_str());
+            std::remove((dir / backup).c_str());
+            if (oldPresent) dir.Write(name, oldContent);
+            dir.Write(backup, previousBackup);
+        };
+        std::string command = Command("C:\\" + name, "C:\\" + backup, kind, "C:\\Z");
+        reset();
+        std::map<std::string, int> calls = FileCalls(command);
+        ASSERT_TRUE(dir.Exists(name));
+        ASSERT_EQ(dir.Read(name), newContent);
+        int kills = 0;
+        for (const auto& [call, count] : calls) {
+            for (int n = 1; n <= count; ++n) {
+                SCOPED_TRACE(call + " #" + std::to_string(n));
+                reset();
+                int status = 0;
+                RunCapture("strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                               ":signal=KILL:when=" + std::to_string(n) + " " + command +
+                               " 2>/dev/null",
+                           &status);
+                if (status != 0) ++kills;
+                bool done = dir.Exists(name) && dir.Read(name) == newContent;
+                if (oldPresent) {
+                    ASSERT_TRUE(dir.Exists(name)) << "the start-up file was lost";
+                    std::string now = dir.Read(name);
+                    EXPECT_TRUE(now == oldContent || now == newContent) << now;
+                } else if (dir.Exists(name)) {
+                    EXPECT_EQ(dir.Read(name), newContent);
+                }
+                // The backup is the previous one until it holds the old content; once the
+                // new file is in place it holds the old content (or, without an old file,
+                // may be gone).
+                if (dir.Exists(backup)) {
+                    std::string bak = dir.Read(backup);
+                    EXPECT_TRUE(bak == previousBackup || (oldPresent && bak == oldContent)) << bak;
+                    if (done && oldPresent) {
+                        EXPECT_EQ(bak, oldContent);
+                    }
+                } else {
+                    EXPECT_FALSE(oldPresent) << "the backup was lost";
+                }
+            }
+        }
+        EXPECT_GT(kills, 10) << "the kills did not happen";
+    }
+
+    TempDir dir;
+};
+
+TEST_F(StartupKillTest, EnvironmentUpdate) {
+    KillAtEveryCall("AUTOEXEC.BAT", "AUTOEXEC.BAK", "env", "@ECHO OFF\r\nPATH C:\\DOS\r\n", true,
+                    "@ECHO OFF\r\nPATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n");
+}
+
+TEST_F(StartupKillTest, EnvironmentUpdateWithoutAFile) {
+    KillAtEveryCall("AUTOEXEC.BAT", "AUTOEXEC.BAK", "env", "", false,
+                    "SET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n");
+}
+
+TEST_F(StartupKillTest, FileHandleUpdate) {
+    KillAtEveryCall("CONFIG.SYS", "CONFIG.BAK", "files", "FILES=20\r\nBUFFERS=20\r\n", true,
+                    "FILES=40\r\nBUFFERS=20\r\n");
+}
+
+}  // namespace
+}  // namespace zk::test
