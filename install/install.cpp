@@ -33,7 +33,9 @@ void InstallWriteDirect(const char* text, std::uint16_t count, std::uint16_t row
     if (count > 80 - col) count = static_cast<std::uint16_t>(80 - col);
     std::uint16_t length = static_cast<std::uint16_t>(2 * count);
     if (VioReadCellStr(cells, &length, row, col, 0) != 0) return;
-    for (std::uint16_t i = 0; 2 * i < length; ++i) cells[2 * i] = static_cast<std::uint8_t>(text[i]);
+    for (std::uint16_t i = 0; 2 * i < length; ++i) {
+        cells[2 * i] = static_cast<std::uint8_t>(text[i]);
+    }
     VioWrtCellStr(cells, length, row, col, 0);
 }
 
@@ -191,8 +193,8 @@ bool CopyOne(const std::string& source, const std::string& target) {
     InstallState& state = Install();
     WriteAt(kProgressLine, 9, 2);
     WriteAt(source, 9, 11);
-    ScrWriteChars(target.c_str(), static_cast<std::uint16_t>(std::min<std::size_t>(target.size(), 43)),
-                  9, 36, 0);
+    ScrWriteChars(target.c_str(),
+                  static_cast<std::uint16_t>(std::min<std::size_t>(target.size(), 43)), 9, 36, 0);
     VioSetCurPos(11, 2, 0);
     ScrMarkChanged(0, 4000, 0);
     ScrShow();

@@ -9,7 +9,7 @@ namespace zk {
 
 // The installer's attributes, one table for colour and one for monochrome.
 struct InstallColours {
-    std::uint8_t screen;   // window fill and frame, a choice line after use
+    std::uint8_t screen;  // window fill and frame, a choice line after use
     std::uint8_t title;
     std::uint8_t message;  // prompts after editing, the destination line, statements, final text
     std::uint8_t field;    // the input field while editing, the light bar of a choice
@@ -63,9 +63,9 @@ void InstallReset();
 int InstallMain(int argc, char** argv);
 
 // The steps after start-up, each returning false once a failure has set the final text.
-bool InstallDialog();       // destination and boot drive; false also for Exit
-bool InstallDirectories();  // the destination and its sub-directories
-bool InstallCopyFiles();    // the copy steps with their progress line
+bool InstallDialog();          // destination and boot drive; false also for Exit
+bool InstallDirectories();     // the destination and its sub-directories
+bool InstallCopyFiles();       // the copy steps with their progress line
 bool InstallUpdateSettings();  // RES=, TEMP= and MAC= of the copied Z.ENV
 
 // Writes characters straight to the screen, past the screen copy, keeping the attributes.

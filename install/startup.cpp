@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "install/install.h"
-#include "platform/replace.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -190,8 +190,8 @@ bool ReadStartupFile(const char* path, StartupContent& content) {
     content = StartupContent();
     HFile handle = 0;
     std::uint16_t action = 0;
-    Result r = DosOpen(path, &handle, &action, 0, 0, kOpenExistOpen,
-                       kAccessReadOnly | kShareDenyWrite, 0);
+    Result r =
+        DosOpen(path, &handle, &action, 0, 0, kOpenExistOpen, kAccessReadOnly | kShareDenyWrite, 0);
     if (r == kErrFileNotFound) return true;
     if (r != 0) return false;
     content.present = true;
@@ -224,7 +224,8 @@ bool StartupUpdateFile(const char* path, const char* backup, StartupKind kind,
     if (DosReplaceBegin(path, &handle) != 0) return false;
     std::uint16_t written = 0;
     for (std::size_t at = 0; at < bytes.size(); at += written) {
-        std::uint16_t count = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - at, 32768));
+        std::uint16_t count =
+            static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size() - at, 32768));
         if (DosWrite(handle, bytes.data() + at, count, &written) != 0 || written != count) {
             DosReplaceAbandon(handle);
             return false;
@@ -233,8 +234,8 @@ bool StartupUpdateFile(const char* path, const char* backup, StartupKind kind,
     // The old content becomes the backup before the new file takes the name, so that at every
     // moment the start-up file is the old one or the new one, whole.
     if (old.present) {
-        if (DosReplaceFile(backup, old.bytes.data(), static_cast<std::uint32_t>(old.bytes.size())) !=
-            0) {
+        if (DosReplaceFile(backup, old.bytes.data(),
+                           static_cast<std::uint32_t>(old.bytes.size())) != 0) {
             DosReplaceAbandon(handle);
             return false;
         }
@@ -306,7 +307,9 @@ bool StartupQuestions() {
                            "Update the config.sys file?", 30)) {
             return true;
         }
-        if (state.minor == 0) return Update("OS2INIT.CMD", "OS2INIT.BAK", StartupKind::Environment, os2);
+        if (state.minor == 0) {
+            return Update("OS2INIT.CMD", "OS2INIT.BAK", StartupKind::Environment, os2);
+        }
         return Update("CONFIG.SYS", "CONFIG.BAK", StartupKind::Environment, os2);
     }
     ClearQuestionArea();

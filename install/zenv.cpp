@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "install/install.h"
-#include "platform/replace.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 
 namespace zk {
 

@@ -2,8 +2,8 @@
 // a temporary drive C: with the defaults, for DOS and for OS/2; the copies are byte-identical
 // and keep their dates; the start-up files and Z.ENV hold the expected bytes; a second run
 // adds nothing; the installed setup opens its main menu on the installed Z.ENV.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -36,9 +36,10 @@ std::vector<std::string> FilesIn(const std::string& path) {
 // The distribution's Z.ENV with its three directory lines pointed at C:\Z.
 std::string InstalledEnv() {
     std::string env = ReadHostFile(kDist + "/Z.ENV");
-    for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"MAC=\r\n", "MAC=C:\\Z\\MAC\r\n"}, {"RES=\r\n", "RES=C:\\Z\r\n"},
-             {"TEMP=\r\n", "TEMP=C:\\Z\r\n"}}) {
+    for (auto [from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"MAC=\r\n", "MAC=C:\\Z\\MAC\r\n"},
+                                                          {"RES=\r\n", "RES=C:\\Z\r\n"},
+                                                          {"TEMP=\r\n", "TEMP=C:\\Z\r\n"}}) {
         std::size_t at = env.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos) env.replace(at, from.size(), to);
@@ -66,8 +67,9 @@ protected:
         ASSERT_TRUE(session.WaitFor(system == "dos" ? "examined and updated if neccesary?"
                                                     : "Update the config.sys file?"));
         session.SendKeys("Enter");
-        ASSERT_TRUE(session.WaitFor("Zk has been successfully installed.  Please reboot before "
-                                    "running Zk."));
+        ASSERT_TRUE(
+            session.WaitFor("Zk has been successfully installed.  Please reboot before "
+                            "running Zk."));
         EXPECT_EQ(session.WaitExit(), 0);
     }
     // Every file of a distribution directory is in the installed directory, byte for byte,
@@ -80,7 +82,8 @@ protected:
             SCOPED_TRACE(from + "/" + name);
             ASSERT_TRUE(drive.Exists(to + "/" + name));
             EXPECT_EQ(ReadHostFile(drive / (to + "/" + name)), ReadHostFile(from + "/" + name));
-            struct stat source {}, target {};
+            struct stat source{};
+            struct stat target{};
             ASSERT_EQ(stat((from + "/" + name).c_str(), &source), 0);
             ASSERT_EQ(stat((drive / (to + "/" + name)).c_str(), &target), 0);
             EXPECT_EQ(source.st_mtim.tv_sec, target.st_mtim.tv_sec);
@@ -123,7 +126,8 @@ TEST_F(InstallTerminalTest, DosWithTheDefaults) {
 }
 
 TEST_F(InstallTerminalTest, Os2WithTheDefaults) {
-    drive.Write("CONFIG.SYS", "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\OS2\\SYSTEM\r\n");
+    drive.Write("CONFIG.SYS",
+                "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\OS2\\SYSTEM\r\n");
     InstallWithDefaults("os2");
     ExpectCopied(kDist, "Z");
     ExpectCopied(kDist + "/MAC", "Z/MAC");

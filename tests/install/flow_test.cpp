@@ -21,7 +21,8 @@ TEST_F(InstallTest, DefaultsInstallToCZ) {
 
     // The first key read: the destination field with its default, in the input colour.
     const auto& first = console.shots.at(0);
-    EXPECT_EQ(first.rows[0].substr(0, 27), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Install 2.0 \xC4");
+    EXPECT_EQ(first.rows[0].substr(0, 27),
+              "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Install 2.0 \xC4");
     EXPECT_EQ(first.attrs[0][13], '\x1E');
     EXPECT_EQ(first.attrs[0][12], '\x1F');
     EXPECT_EQ(Trimmed(first.rows[4]), "\xB3 Where do you want Zk installed? C:\\Z");
@@ -140,8 +141,8 @@ TEST_F(InstallTest, EscShowsExitRedoAndExitCancels) {
 TEST_F(InstallTest, RedoStartsTheDialogAgain) {
     console.PushText("X");
     Keys({kEsc, kEnter});
-    Keys({kEnter, kEsc});    // destination, then Esc at the boot drive
-    console.PushText("r");   // R picks Redo at once
+    Keys({kEnter, kEsc});   // destination, then Esc at the boot drive
+    console.PushText("r");  // R picks Redo at once
     Keys({kEnter, kEnter, kEnter, kEnter});
     Run();
     // After Redo the destination is C:\Z again and rows 3 to 5 were blanked.
@@ -210,7 +211,8 @@ TEST_F(InstallTest, TheProgressLine) {
     ASSERT_EQ(row.find(" to "), 31u);
     ASSERT_EQ(row.find("C:\\Z"), 36u);
     EXPECT_TRUE(console.Row9Showed(row + std::string(79 - row.size(), ' ') + "\xB3"));
-    EXPECT_TRUE(console.Row9Showed("\xB3 copying  A:\\MAC\\OPENLINE.MAC  to  C:\\Z\\MAC\\OPENLINE.MAC "));
+    EXPECT_TRUE(
+        console.Row9Showed("\xB3 copying  A:\\MAC\\OPENLINE.MAC  to  C:\\Z\\MAC\\OPENLINE.MAC "));
     EXPECT_TRUE(console.Row9Showed("\xB3 copying  A:\\COMP\\ZCMSC.BAT    to  C:\\Z\\ZCMSC.BAT "));
     EXPECT_FALSE(console.Row9Showed("INSTALL.EXE"));
     for (const auto& cursor : console.cursorsWhileCopying) {

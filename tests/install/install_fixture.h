@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "tests/support/memory_console.h"
 #include "tests/support/tempdir.h"
 #include "toolkit/toolkit.h"
 
@@ -36,7 +37,9 @@ public:
         Result r = MemoryConsole::WriteCellStr(cells, len, row, col);
         std::string line = Text(9);
         if (row9.empty() || row9.back() != line) row9.push_back(line);
-        if (line.compare(2, 7, "copying") == 0) cursorsWhileCopying.push_back({CursorRow(), CursorCol()});
+        if (line.compare(2, 7, "copying") == 0) {
+            cursorsWhileCopying.push_back({CursorRow(), CursorCol()});
+        }
         return r;
     }
     Shot Take() const {

@@ -26,7 +26,8 @@ protected:
     void TearDown() override { PlatFilesReset(); }
     bool Update(StartupKind kind = StartupKind::Environment) {
         return kind == StartupKind::Environment
-                   ? StartupUpdateFile("C:\\AUTOEXEC.BAT", "C:\\AUTOEXEC.BAK", kind, "C:\\Z", "C:\\Z")
+                   ? StartupUpdateFile("C:\\AUTOEXEC.BAT", "C:\\AUTOEXEC.BAK", kind, "C:\\Z",
+                                       "C:\\Z")
                    : StartupUpdateFile("C:\\CONFIG.SYS", "C:\\CONFIG.BAK", kind, "", "");
     }
     TempDir dir;
@@ -97,7 +98,8 @@ protected:
     }
     std::string Command(const std::string& name, const std::string& backup, const char* kind,
                         const std::string& directory) const {
-        return "env ZK_DRIVES=" + ShellQuote("C=" + dir.Path()) + " " +
+        // LeakSanitizer cannot work under ptrace; the sanitizer build runs the tool without it.
+        return "env ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" + ShellQuote("C=" + dir.Path()) + " " +
                ShellQuote(std::string(ZK_BIN_DIR) + "/install_startup_update") + " " +
                ShellQuote(name) + " " + ShellQuote(backup) + " " + kind + " " +
                ShellQuote(directory) + " 'C:\\Z'";

@@ -72,8 +72,8 @@ TEST(StartupRewriteEnvironment, TheRulesOfTheEnvironmentUpdate) {
          "PATH=C:\\Z;C:\\DOS\r\nSET Z=C:\\Z\r\n"},
         {"directory there in lower case", true, "path=c:\\z\r\n", "path=c:\\z\r\nSET Z=C:\\Z\r\n"},
         {"@PATH keeps its @", true, "@PATH C:\\DOS\r\n", "@PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n"},
-        {"old SET Z= removed, new one after PATH", true,
-         "SET Z=C:\\OLD\r\nPATH C:\\DOS\r\n", "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n"},
+        {"old SET Z= removed, new one after PATH", true, "SET Z=C:\\OLD\r\nPATH C:\\DOS\r\n",
+         "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n"},
         {"set z= in lower case removed", true, "set z=c:\\old\r\nECHO\r\n",
          "ECHO\r\nSET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n"},
         {"no file", false, "", "SET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n"},
@@ -90,7 +90,9 @@ TEST(StartupRewriteEnvironment, TheRulesOfTheEnvironmentUpdate) {
          "ECHO OFF\r\nSET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n\x1A"},
         {"last line without a line end", true, "ECHO OFF",
          "ECHO OFF\r\nSET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n"},
-        {"a mark inside the file never joins two lines", true, "ECHO A\x1A" "ECHO B\r\n",
+        {"a mark inside the file never joins two lines", true,
+         "ECHO A\x1A"
+         "ECHO B\r\n",
          "ECHO A\r\nECHO B\r\nSET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n\x1A"},
         {"LF-only lines keep LF", true, "ECHO OFF\nPATH C:\\DOS\nREM end\n",
          "ECHO OFF\nPATH C:\\DOS;C:\\Z\nSET Z=C:\\Z\nREM end\n"},
@@ -114,7 +116,8 @@ TEST(StartupRewriteEnvironment, TheOs2FileGetsTheOs2Directory) {
 TEST(StartupRewriteEnvironment, ALongPathLineStaysWhole) {
     std::string list = "C:\\DOS";
     while (list.size() < 400) list += ";C:\\SOME\\LONG\\DIRECTORY";
-    std::string out = StartupRewriteEnvironment(File("PATH " + list + "\r\nECHO\r\n"), "C:\\Z", "C:\\Z");
+    std::string out =
+        StartupRewriteEnvironment(File("PATH " + list + "\r\nECHO\r\n"), "C:\\Z", "C:\\Z");
     EXPECT_EQ(out, "PATH " + list + ";C:\\Z\r\nSET Z=C:\\Z\r\nECHO\r\n");
 }
 
@@ -163,11 +166,13 @@ TEST(StartupRewriteEnvironment, RealStartupFilesTwice) {
          "LOADHIGH C:\\DOS\\MOUSE.COM\r\nSET TEMP=C:\\TEMP\r\n\r\nPATH C:\\DOS;C:\\WINDOWS\r\n"
          "LH C:\\DOS\\DOSKEY\r\n",
          "@ECHO OFF\r\nREM Start-up of the office machine\r\nPROMPT $P$G\r\n"
-         "LOADHIGH C:\\DOS\\MOUSE.COM\r\nSET TEMP=C:\\TEMP\r\n\r\nPATH C:\\DOS;C:\\WINDOWS;C:\\Z\r\n"
+         "LOADHIGH C:\\DOS\\MOUSE.COM\r\nSET TEMP=C:\\TEMP\r\n\r\n"
+         "PATH C:\\DOS;C:\\WINDOWS;C:\\Z\r\n"
          "SET Z=C:\\Z\r\nLH C:\\DOS\\DOSKEY\r\n"},
         {"a PATH built with %PATH%",
          "SET PATH=C:\\DOS\r\nSET PATH=%PATH%;C:\\BC\\BIN\r\nSET LIB=C:\\BC\\LIB\r\n",
-         "SET PATH=C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\nSET PATH=%PATH%;C:\\BC\\BIN;C:\\Z\r\nSET Z=C:\\Z\r\n"
+         "SET PATH=C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n"
+         "SET PATH=%PATH%;C:\\BC\\BIN;C:\\Z\r\nSET Z=C:\\Z\r\n"
          "SET LIB=C:\\BC\\LIB\r\n"},
         {"an OS/2 CONFIG.SYS (DEVICE lines, blank lines, indented REM)",
          "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\MUGLIB\r\n\r\n"
@@ -175,8 +180,7 @@ TEST(StartupRewriteEnvironment, RealStartupFilesTwice) {
          "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\OS2\\SYSTEM;C:\\MUGLIB;C:\\Z\r\n"
          "SET Z=C:\\Z\r\n\r\nREM the disk cache\r\nDEVICE=C:\\OS2\\DOS.SYS\r\nSET DPATH=C:\\OS2\r\n"
          "\x1A"},
-        {"an earlier installation elsewhere",
-         "PATH C:\\DOS;D:\\OLDZ\r\nSET Z=D:\\OLDZ\r\nWIN\r\n",
+        {"an earlier installation elsewhere", "PATH C:\\DOS;D:\\OLDZ\r\nSET Z=D:\\OLDZ\r\nWIN\r\n",
          "PATH C:\\DOS;D:\\OLDZ;C:\\Z\r\nSET Z=C:\\Z\r\nWIN\r\n"},
     };
     for (const RealFile& f : files) {
@@ -189,7 +193,8 @@ TEST(StartupRewriteEnvironment, RealStartupFilesTwice) {
 TEST(StartupRewriteFiles, RealConfigSysTwice) {
     std::string in =
         "DEVICE=C:\\DOS\\HIMEM.SYS\r\nDOS=HIGH,UMB\r\nDEVICEHIGH=C:\\DOS\\ANSI.SYS\r\n"
-        "REM more handles for the database\r\nFILES=30\r\nBUFFERS=25\r\nSHELL=C:\\COMMAND.COM /P\r\n";
+        "REM more handles for the database\r\nFILES=30\r\nBUFFERS=25\r\n"
+        "SHELL=C:\\COMMAND.COM /P\r\n";
     std::string once = StartupRewriteFiles(File(in));
     std::string expected = in;
     expected.replace(expected.find("FILES=30"), 8, "FILES=40");

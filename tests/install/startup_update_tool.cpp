@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: install_startup_update PATH BACKUP env|files DIRECTORY DESTINATION\n");
+        std::fprintf(stderr,
+                     "usage: install_startup_update PATH BACKUP env|files DIRECTORY DESTINATION\n");
         return 2;
     }
     if (zk::PlatFilesInit(nullptr, nullptr) != 0) return 2;

@@ -1,11 +1,11 @@
 // The settings file update as a table: the three prefixes, lower case untouched, a last line
 // without LF, several lines of one prefix, files of 1279, 1280 and 5000 bytes, new values
 // shorter and longer than the old.
+#include "install/zenv.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "install/zenv.h"
 
 namespace zk {
 namespace {
@@ -22,7 +22,8 @@ TEST(ZenvPointAt, TheLinesItReplaces) {
          "TOG=1,\r\nRES=C:\\Z\r\nTEMP=C:\\Z\r\nMAC=C:\\Z\\MAC\r\nKBD=ZK2\r\n"},
         {"lower case untouched", "res=C:\\OLD\r\nTemp=X\r\nmac=Y\r\n",
          "res=C:\\OLD\r\nTemp=X\r\nmac=Y\r\n"},
-        {"a last line without LF, replaced", "KBD=ZK2\r\nMAC=D:\\OLD", "KBD=ZK2\r\nMAC=C:\\Z\\MAC\r\n"},
+        {"a last line without LF, replaced", "KBD=ZK2\r\nMAC=D:\\OLD",
+         "KBD=ZK2\r\nMAC=C:\\Z\\MAC\r\n"},
         {"a last line without LF, kept", "MAC=\r\nQPATH=.", "MAC=C:\\Z\\MAC\r\nQPATH=."},
         {"several lines of one prefix", "RES=A\r\nTAB=9\r\nRES=B\r\n",
          "RES=C:\\Z\r\nTAB=9\r\nRES=C:\\Z\r\n"},
