@@ -32,7 +32,7 @@ std::set<std::string> Tree(const std::string& root) {
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        std::string relative = fs::relative(it->path(), root).string();
+        std::string relative = it->path().lexically_relative(root).string();
         paths.insert(it->is_directory() && !it->is_symlink() ? relative + "/" : relative);
     }
     return paths;
