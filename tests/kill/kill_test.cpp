@@ -176,6 +176,32 @@ TEST_F(KillTest, TheKillThatLostZEnvFindsTheOldFile) {
     }
 }
 
+TEST_F(KillTest, AMacroSetIsAlwaysTheOldOrTheNewSet) {
+    const std::string oldContent = "RULER,,\r\n";
+    const std::string line = "RULER,FIND, , , , , , , , ,";
+    dir.MakeDir("work");
+    dir.Write("z/Z.ENV", "MAC=C:\\Z\\MAC\r\nRES=C:\\Z\r\n");
+    dir.MakeDir("z/mac");
+    std::string command = ShellQuote(std::string(ZK_BIN_DIR) + "/save_macro_set") + " " +
+                          ShellQuote(line);
+    KillTally tally = KillAtEveryCall(
+        Place(), command, dir / "trace", oldContent, line + "\r\n",
+        [&] {
+            Sweep("z/mac", {"edit.set"});
+            dir.Write("z/mac/edit.set", oldContent);
+            chmod((dir / "z/mac/edit.set").c_str(), 0640);
+        },
+        [&] { return dir.Read("z/mac/edit.set"); });
+    Report("a macro set", tally);
+    EXPECT_GT(tally.killed, 10);
+    EXPECT_GT(tally.oldWhole, 0);
+    EXPECT_GT(tally.newWhole, 0);
+    EXPECT_EQ(dir.Names("z/mac").count("edit.set"), 1u);
+    struct stat status {};
+    ASSERT_EQ(stat((dir / "z/mac/edit.set").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
 TEST_F(KillTest, ZkcompsOutputIsAlwaysTheOldOrTheNewFile) {
     struct Case {
         const char* name;
