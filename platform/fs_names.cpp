@@ -239,7 +239,9 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
 }
 
 bool IsCreatableName(std::string_view dos) {
-    if (dos.empty() || dos == "." || dos == "..") return false;
+    if (dos.find_first_not_of(' ') == std::string_view::npos || dos == "." || dos == "..") {
+        return false;
+    }
     for (char c : dos) {
         auto chr = static_cast<unsigned char>(c);
         if (chr < 0x20 || chr == 0x7F || std::strchr("\"*:<>?|\\/", chr) != nullptr) return false;

@@ -57,8 +57,9 @@ private:
     char want_[11];  // base and extension fields, '?' for any character
 };
 
-// True when a name written by a program can be created on the host: not empty, no control
-// characters, none of " * : < > ? | and no separator.
+// True when a name written by a program can be created on the host, that is when DOS could
+// hold it: not empty, not only blanks, no control characters, none of " * : < > ? | and no
+// separator.
 bool IsCreatableName(std::string_view dos);
 
 // A DOS path split on the text: the drive letter's index (0 = A) or -1 when the path names

@@ -1,6 +1,7 @@
 // The DOS file services on a temporary host tree: drives, path resolution, handles, searches,
 // directories, attributes, dates and error numbers.
 #include "platform/files.h"
+#include "platform/replace.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -466,6 +468,32 @@ TEST_F(FilesTest, MakeAndRemoveDirectories) {
     EXPECT_FALSE(Exists("NewDir"));
     EXPECT_EQ(DosRmDir("newdir", 0), kErrPathNotFound);
     EXPECT_EQ(DosRmDir("C:\\", 0), kErrAccessDenied);
+}
+
+TEST_F(FilesTest, NamesDosCouldNotHoldAreNeverCreated) {
+    Write("old.txt", "content");
+    const char* const names[] = {"   ", " ", "C:\\   ", "sub\\ ", "A*B", "A?B", "A<B", "A>B",
+                                 "A|B", "A\"B", "A\x01B", "A\tB", "\x7F"};
+    tmp.MakeDir("c/sub");
+    const std::set<std::string> before = tmp.Names("c");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        HFile handle = 0;
+        std::uint16_t action = 0;
+        EXPECT_EQ(DosOpen(name, &handle, &action, 0, 0, kOpenNewCreate | kOpenExistReplace,
+                          kAccessReadWrite | kShareDenyWrite, 0),
+                  kErrPathNotFound);
+        EXPECT_EQ(DosMkDir(name, 0), kErrPathNotFound);
+        EXPECT_EQ(DosMove("old.txt", name, 0), kErrPathNotFound);
+        Result error = 0;
+        EXPECT_EQ(PlatFOpen(name, "w", &error), nullptr);
+        EXPECT_EQ(error, kErrPathNotFound);
+        EXPECT_EQ(DosReplaceBegin(name, &handle), kErrPathNotFound);
+        EXPECT_EQ(DosReplaceFile(name, "x", 1), kErrPathNotFound);
+    }
+    EXPECT_EQ(tmp.Names("c"), before);
+    EXPECT_EQ(tmp.Names("c/sub"), std::set<std::string>{});
+    EXPECT_EQ(Read("old.txt"), "content");
 }
 
 TEST_F(FilesTest, MoveRenamesWithinADrive) {

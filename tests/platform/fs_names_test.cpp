@@ -156,7 +156,9 @@ TEST(FsNames, DosPathText) {
         EXPECT_EQ(components, test.result);
     }
     EXPECT_TRUE(IsCreatableName("New File+[1].txt"));
-    for (const char* name : {"", ".", "..", "a*b", "a?b", "a:b", "a|b", "a<b", "a\"b", "a\x1F"}) {
+    EXPECT_TRUE(IsCreatableName(" a "));
+    for (const char* name : {"", " ", "   ", ".", "..", "a*b", "a?b", "a:b", "a|b", "a<b", "a>b",
+                             "a\"b", "a\x1F", "\x7F"}) {
         EXPECT_FALSE(IsCreatableName(name)) << name;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "setup/menu.h"
@@ -540,6 +541,25 @@ TEST_F(DirectoryPagesTest, RefusedCreationShowsItsMessage) {
     EXPECT_EQ(console.Bells(), 2);
 }
 
+TEST_F(DirectoryPagesTest, NamesDosCouldNotHoldAreNotCreatedNorStored) {
+    const std::set<std::string> before = dir.Names();
+    const char* const refused[] = {"   ", "C:\\A<B", "C:\\A>B", "C:\\A|B", "C:\\\"T\""};
+    for (const char* typed : refused) {
+        SCOPED_TRACE(typed);
+        SettingsSetLine(kFixedTemp, "TEMP=C:\\ZK");
+        Type(typed, kKeyPgDn);
+        Keys({kKeyEnter});  // "Yes", create it
+        EXPECT_EQ(PageTempDirectory(), kKeyPgDn);
+        EXPECT_STREQ(SettingsLine(kFixedTemp), "TEMP=C:\\ZK");
+        bool shown = false;
+        for (std::uint16_t row = 0; row < 25; ++row) {
+            shown = shown || console.Text(row).find("Unable to create directory.") != std::string::npos;
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(dir.Names(), before);
+    }
+}
+
 TEST_F(DirectoryPagesTest, DirectoryCheckResults) {
     dir.Write("FILE.TXT", "x");
     dir.MakeDir("SUB");
@@ -547,7 +567,7 @@ TEST_F(DirectoryPagesTest, DirectoryCheckResults) {
     const std::pair<const char*, int> cases[] = {
         {".", 0}, {"C:\\", 0}, {"c:\\", 0}, {"C:\\SUB", 0}, {"\\SUB", 0}, {"C:\\FILE.TXT", 1},
         {"C:\\NONE", 1}, {"C:\\S*", 1}, {"Q:\\", kErrInvalidDrive}, {"Q:\\X", kErrInvalidDrive},
-        {"1:\\X", kErrInvalidDrive}};
+        {"1:\\X", kErrInvalidDrive}, {" ", 1}, {"   ", 1}};
     for (const auto& [path, result] : cases) EXPECT_EQ(DirectoryCheck(path), result) << path;
 }
 
