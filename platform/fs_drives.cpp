@@ -88,6 +88,7 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
 
     Result result = kNoError;
     if (drives == nullptr) drives = std::getenv("ZK_DRIVES");
+    bool listed[kDriveCount] = {};
     for (const std::string& entry : SplitList(drives != nullptr ? drives : "", ':')) {
         if (entry.empty()) continue;
         int letter = std::toupper(static_cast<unsigned char>(entry[0])) - 'A';
@@ -96,6 +97,16 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
             result = kErrInvalidDrive;
             continue;
         }
+        // A letter given twice is a mistake in the list; neither entry is taken on trust.
+        if (listed[letter]) {
+            if (why != nullptr) {
+                *why = std::string("ZK_DRIVES: drive ") + static_cast<char>('A' + letter) +
+                       ": is given more than once";
+            }
+            result = kErrInvalidDrive;
+            continue;
+        }
+        listed[letter] = true;
         std::string directory = entry.substr(2);
         if (!RealDirectory(directory.c_str(), real)) {
             if (why != nullptr) *why = "ZK_DRIVES: " + entry + ": no such directory";
@@ -106,13 +117,15 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
     }
 
     // The current drive: the mapped directory that is the longest prefix of the working
-    // directory (the program's own A: takes no part), the rest its current directory.
+    // directory (the program's own A: takes no part), the rest its current directory. Of
+    // drives on one directory, C: comes first, then the letters after it, then A: and B:.
     char* cwd = getcwd(nullptr, 0);
     std::string work = cwd != nullptr ? cwd : "";
     std::free(cwd);
     int best = -1;
     std::size_t bestLength = 0;
-    for (int letter = 0; letter < kDriveCount; ++letter) {
+    for (int turn = 0; turn < kDriveCount; ++turn) {
+        int letter = (turn + 2) % kDriveCount;
         const Drive& drive = state.drives[static_cast<std::size_t>(letter)];
         if (!drive.mapped || drive.programDefault || work.empty()) continue;
         std::size_t length = drive.root == "/" ? 0 : drive.root.size();

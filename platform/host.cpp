@@ -56,13 +56,13 @@ private:
 
 }  // namespace
 
-int PlatMain(int argc, char** argv, ProgramEntry entry) {
+int PlatMain(int argc, char** argv, ProgramEntry entry, int startFailure) {
     PlatSetProgram(argc > 0 ? argv[0] : nullptr);
     std::string programDir = PlatProgramDirectory();
     std::string why;
     if (PlatFilesInit(nullptr, programDir.empty() ? nullptr : programDir.c_str(), &why) != 0) {
         std::fprintf(stderr, "%s\n", why.empty() ? "the drive map cannot be set up" : why.c_str());
-        return 1;
+        return startFailure;
     }
     DeferredTerminalConsole console;
     PlatSetConsole(&console);

@@ -2,4 +2,5 @@
 #include "platform/host.h"
 #include "zkd/zkd.h"
 
-int main(int argc, char** argv) { return zk::PlatMain(argc, argv, zk::ZkdMain); }
+// A drive map that cannot be set up fails as the other start-up errors: 1.
+int main(int argc, char** argv) { return zk::PlatMain(argc, argv, zk::ZkdMain, 1); }

@@ -112,6 +112,11 @@ TEST_F(FilesTest, BadDriveListsAreReported) {
     EXPECT_EQ(HostPath("Q:\\"), "error 15");
     EXPECT_EQ(PlatFilesInit("nonsense", nullptr, &why), kErrInvalidDrive);
     EXPECT_NE(why.find("nonsense"), std::string::npos);
+    // A letter given twice, in any case, is refused and named; the other entries stay.
+    list = "C=" + c + ":D=" + d + ":d=" + c;
+    EXPECT_EQ(PlatFilesInit(list.c_str(), nullptr, &why), kErrInvalidDrive);
+    EXPECT_EQ(why, "ZK_DRIVES: drive D: is given more than once");
+    EXPECT_EQ(HostPath("D:\\"), d) << "the first entry stands";
     // Letters ignore case; empty entries are skipped.
     list = "d=" + d + "::";
     EXPECT_EQ(PlatFilesInit(list.c_str(), nullptr, &why), 0);
@@ -144,6 +149,15 @@ TEST_F(FilesTest, CurrentDirectoryComesFromTheWorkingDirectory) {
     length = sizeof buffer;
     ASSERT_EQ(DosQCurDir(1, buffer, &length), 0);
     EXPECT_STREQ(buffer, "LONGDI~1");
+    // Of drives on one directory C: is chosen, then the letters after it, then A: and B:.
+    const std::pair<std::string, std::uint16_t> ties[] = {
+        {"A=" + c + ":C=" + c + ":Z=" + c, 3}, {"A=" + c + ":Z=" + c + ":D=" + c, 4},
+        {"B=" + c + ":A=" + c, 1}};
+    for (const auto& [drives, expected] : ties) {
+        ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
+        ASSERT_EQ(DosQCurDisk(&drive, &map), 0);
+        EXPECT_EQ(drive, expected) << drives;
+    }
     // Outside every mapped directory but Z:.
     ASSERT_EQ(chdir((tmp / "prog").c_str()), 0);
     list = "C=" + c;

@@ -228,7 +228,7 @@ int DrawingProgram(int, char**) {
 void RunPlatMain() {
     char name[] = "/usr/bin/program";
     char* argv[] = {name, nullptr};
-    _exit(PlatMain(1, argv, DrawingProgram));
+    _exit(PlatMain(1, argv, DrawingProgram, 9));  // 9: the status of a failed start
 }
 
 TEST(TerminalRestore, PlatMainReturnsTheStatusWithTheTerminalRestored) {
@@ -259,7 +259,7 @@ TEST(TerminalRestore, PlatMainWithABadDriveMap) {
         setenv("ZK_DRIVES", "C=/no/such/directory/at/all", 1);
         RunPlatMain();
     });
-    EXPECT_EQ(job.Wait(), 1);
+    EXPECT_EQ(job.Wait(), 9);
     std::string output = pty.ReadQuiet(50);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_NE(output.find("/no/such/directory/at/all"), std::string::npos) << output;

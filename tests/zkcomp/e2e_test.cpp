@@ -158,7 +158,8 @@ TEST_F(ZkcompProcess, ABadDriveMapIsReported) {
     std::map<std::string, std::string> env = Env();
     env["ZK_DRIVES"] = "C=" + root.Path() + "/missing";
     Finished run = RunProgram({"FOO.MMM"}, root / "work", env);
-    EXPECT_EQ(run.status, 1);
+    // As every failure before the files are open: 1 would say "no help file".
+    EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
 }
