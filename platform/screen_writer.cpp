@@ -2,6 +2,7 @@
 #include "platform/screen_writer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/cp437.h"
 
@@ -220,10 +221,167 @@ void ScreenWriter::MoveCursor(std::uint16_t row, std::uint16_t col, std::string&
     MoveTo(row, col, out);
 }
 
+bool ScreenWriter::RowShows(std::size_t shadowRow, const std::uint8_t* row) const {
+    const ShadowCell* shown = &shadow_[shadowRow * columns_];
+    for (std::size_t c = 0; c < columns_; ++c) {
+        if (!shown[c].known || shown[c].chr != row[2 * c] || shown[c].attr != row[2 * c + 1]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells, std::size_t count,
+                                   std::string& out) {
+    // The full rows among the cells.
+    const std::size_t firstRow = (first + columns_ - 1) / columns_;
+    const std::size_t endRow = (first + count) / columns_;
+    if (endRow < firstRow + 2) return;
+    const std::size_t rows = endRow - firstRow;
+    auto newRow = [&](std::size_t i) { return cells + 2 * ((firstRow + i) * columns_ - first); };
+    auto shownRow = [&](std::size_t i) { return &shadow_[(firstRow + i) * columns_]; };
+    // The cells of new row i that shadow row `from` does not show already.
+    auto rowCost = [&](std::size_t i, std::size_t from) {
+        const std::uint8_t* row = newRow(i);
+        const ShadowCell* shown = shownRow(from);
+        std::size_t cost = 0;
+        for (std::size_t c = 0; c < columns_; ++c) {
+            if (!ShowsAlready(shown[c], row[2 * c], row[2 * c + 1])) ++cost;
+        }
+        return cost;
+    };
+
+    // What painting each row costs as things stand, in cells, and row hashes that suggest
+    // the shifts worth trying: those that bring some row exactly where it is wanted.
+    std::vector<std::size_t> cost(rows);
+    std::vector<std::uint64_t> newHash(rows);
+    std::vector<std::uint64_t> shownHash(rows);
+    std::vector<bool> shownKnown(rows);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::uint8_t* row = newRow(i);
+        const ShadowCell* shown = shownRow(i);
+        std::uint64_t hashNew = 1469598103934665603ull;
+        std::uint64_t hashShown = 1469598103934665603ull;
+        bool known = true;
+        for (std::size_t c = 0; c < columns_; ++c) {
+            hashNew = (hashNew ^ (row[2 * c] | row[2 * c + 1] << 8)) * 1099511628211ull;
+            hashShown = (hashShown ^ (shown[c].chr | shown[c].attr << 8)) * 1099511628211ull;
+            known = known && shown[c].known;
+        }
+        cost[i] = rowCost(i, i);
+        newHash[i] = hashNew;
+        shownHash[i] = hashShown;
+        shownKnown[i] = known;
+        total += cost[i];
+    }
+    if (total == 0) return;
+    // Shifts by the number of rows that they bring exactly where they are wanted; the few
+    // with most votes are tried.
+    std::vector<std::pair<long, std::size_t>> votes;  // shift (positive: moved up), rows
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (cost[i] == 0) continue;
+        for (std::size_t from = 0; from < rows; ++from) {
+            if (from == i || !shownKnown[from] || shownHash[from] != newHash[i]) continue;
+            long shift = static_cast<long>(from) - static_cast<long>(i);
+            auto vote = std::find_if(votes.begin(), votes.end(),
+                                     [shift](const auto& v) { return v.first == shift; });
+            if (vote == votes.end()) {
+                votes.emplace_back(shift, 1);
+            } else {
+                ++vote->second;
+            }
+        }
+    }
+    std::sort(votes.begin(), votes.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    constexpr std::size_t kShiftsTried = 4;
+    std::vector<long> shifts;
+    for (std::size_t v = 0; v < votes.size() && v < kShiftsTried; ++v) shifts.push_back(votes[v].first);
+
+    // For each shift, the band that saves the most: the rows whose cost falls most when the
+    // shadow is moved under them, less the rows that come in blank (painted whole) and the
+    // scroll's own bytes.
+    constexpr long kScrollBytes = 16;
+    long bestGain = 0;
+    std::size_t bestTop = 0;
+    std::size_t bestBottom = 0;
+    std::size_t bestShift = 0;
+    bool bestUp = true;
+    std::vector<long> gain(rows);
+    for (long signedShift : shifts) {
+        const bool up = signedShift > 0;
+        const std::size_t shift = static_cast<std::size_t>(up ? signedShift : -signedShift);
+        // Band rows i take shadow row i + shift (up) or i - shift (down).
+        for (std::size_t i = 0; i < rows; ++i) {
+            bool inside = up ? i + shift < rows : i >= shift;
+            gain[i] = inside ? static_cast<long>(cost[i]) -
+                                   static_cast<long>(rowCost(i, up ? i + shift : i - shift))
+                             : std::numeric_limits<long>::min() / 4;
+        }
+        const long spent = static_cast<long>(shift * columns_) + kScrollBytes + static_cast<long>(shift);
+        // The best band ending at each row (up) or starting at each row (down), then the rows
+        // that come in beyond it.
+        long run = 0;
+        std::size_t runStart = 0;
+        for (std::size_t step = 0; step < rows; ++step) {
+            std::size_t i = up ? step : rows - 1 - step;
+            if (run <= 0) {
+                run = gain[i];
+                runStart = i;
+            } else {
+                run += gain[i];
+            }
+            std::size_t incomingFirst = up ? i + 1 : (i >= shift ? i - shift : rows);
+            if (up ? i + shift >= rows : i < shift) continue;
+            long incoming = 0;
+            for (std::size_t k = 0; k < shift; ++k) incoming += static_cast<long>(cost[incomingFirst + k]);
+            long value = run + incoming - spent;
+            if (value > bestGain) {
+                bestGain = value;
+                bestUp = up;
+                bestShift = shift;
+                bestTop = up ? runStart : i - shift;
+                bestBottom = up ? i + shift : runStart;
+            }
+        }
+    }
+    if (bestGain <= 0) return;
+
+    const auto top = static_cast<std::uint16_t>(firstRow + bestTop);
+    const auto bottom = static_cast<std::uint16_t>(firstRow + bestBottom);
+    // The scrolling region, which puts the cursor home; line feeds at its bottom row move it
+    // up, reverse index at its top row moves it down; resetting the region puts it home.
+    out += "\x1b[";
+    AppendNumber(top + 1u, out);
+    out += ';';
+    AppendNumber(bottom + 1u, out);
+    out += 'r';
+    cursorKnown_ = true;
+    cursorRow_ = 0;
+    cursorCol_ = 0;
+    MoveTo(bestUp ? bottom : top, 0, out);
+    for (std::size_t k = 0; k < bestShift; ++k) out += bestUp ? "\n" : "\x1bM";
+    out += "\x1b[r";
+    cursorRow_ = 0;
+    cursorCol_ = 0;
+
+    auto shadowRow = [this](std::size_t row) { return shadow_.begin() + static_cast<std::ptrdiff_t>(row * columns_); };
+    const std::size_t shift = bestShift;
+    if (bestUp) {
+        std::copy(shadowRow(top + shift), shadowRow(bottom + 1u), shadowRow(top));
+        std::fill(shadowRow(bottom + 1u - shift), shadowRow(bottom + 1u), ShadowCell{});
+    } else {
+        std::copy_backward(shadowRow(top), shadowRow(bottom + 1u - shift), shadowRow(bottom + 1u));
+        std::fill(shadowRow(top), shadowRow(top + shift), ShadowCell{});
+    }
+}
+
 void ScreenWriter::Paint(std::size_t first, const std::uint8_t* cells, std::size_t count,
                          std::string& out) {
     if (first >= shadow_.size()) return;
     count = std::min(count, shadow_.size() - first);
+    ScrollMovedBand(first, cells, count, out);
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t chr = cells[2 * i];
         std::uint8_t attr = cells[2 * i + 1];

@@ -69,6 +69,14 @@ private:
     };
 
     bool ShowsAlready(const ShadowCell& cell, std::uint8_t chr, std::uint8_t attr) const;
+    // When a band of the full rows among the cells shows what the terminal already shows a
+    // few rows higher or lower, scrolls that band in the terminal (a scrolling region and
+    // line feeds or reverse index) and moves the shadow with it, so that the paint that
+    // follows writes only the rows that came in and the rows that differ.
+    void ScrollMovedBand(std::size_t first, const std::uint8_t* cells, std::size_t count,
+                         std::string& out);
+    // Whether shadow row shadowRow holds exactly the cells of a new row (all known).
+    bool RowShows(std::size_t shadowRow, const std::uint8_t* row) const;
     void AppendGlyph(std::uint8_t chr, std::string& out) const;
     std::size_t GlyphBytes(std::uint8_t chr) const;
     void AppendLook(const Look& look, std::string& out);

@@ -246,5 +246,78 @@ TEST(ScreenWriter, PaintPastTheScreenIsCut) {
     EXPECT_EQ(Paint(writer, 25 * 80, Cells("abcd", 0x07)), "");
 }
 
+// Rows first..first+count-1 of a list: a frame cell at each end, an entry name inside.
+std::vector<std::uint8_t> ListRows(int firstEntry, int count) {
+    std::vector<std::uint8_t> cells;
+    for (int r = 0; r < count; ++r) {
+        // Neighbouring entries differ in most cells, as a list's lines do.
+        int entry = firstEntry + r;
+        std::string row = "\xB3 ENTRY" + std::to_string(entry) + " ";
+        row += std::string(40, static_cast<char>('a' + entry % 26));
+        row.resize(79, ' ');
+        row += "\xB3";
+        std::vector<std::uint8_t> line = Cells(row, 0x1F);
+        cells.insert(cells.end(), line.begin(), line.end());
+    }
+    return cells;
+}
+
+TEST(ScreenWriterScroll, MovedBandIsScrolledAndOnlyTheNewRowsPainted) {
+    struct ScrollCase {
+        int shift;  // entries the list moved: positive up (Down key), negative down
+        const char* region;
+        const char* feeds;
+    };
+    // Rows 2 to 23 of 25 hold entries 0 to 21; the list moves by one or three entries.
+    const ScrollCase cases[] = {
+        {1, "\x1b[3;24r", "\n"},
+        {3, "\x1b[3;24r", "\n\n\n"},
+        {-1, "\x1b[3;24r", "\x1bM"},
+        {-2, "\x1b[3;24r", "\x1bM\x1bM"},
+    };
+    for (const ScrollCase& c : cases) {
+        SCOPED_TRACE(c.shift);
+        ScreenWriter writer(25, 80, true, true);
+        Paint(writer, 2 * 80, ListRows(100, 22));
+        std::string out = Paint(writer, 2 * 80, ListRows(100 + c.shift, 22));
+        std::size_t region = out.find(c.region);
+        ASSERT_NE(region, std::string::npos) << out;
+        EXPECT_NE(out.find(c.feeds, region), std::string::npos);
+        EXPECT_NE(out.find("\x1b[r", region), std::string::npos);
+        // Only the rows that came in are written: each holds its entry's name once.
+        int shift = c.shift < 0 ? -c.shift : c.shift;
+        Pieces pieces = Split(out);
+        for (std::size_t at; (at = pieces.text.find("\x1bM")) != std::string::npos;) {
+            pieces.text.erase(at, 2);  // reverse index is not text
+        }
+        EXPECT_LE(pieces.text.size(), static_cast<std::size_t>(shift) * (78 + 2 * 3));
+        for (int k = 0; k < shift; ++k) {
+            int entry = c.shift > 0 ? 100 + 22 + k : 100 + c.shift + k;
+            EXPECT_NE(pieces.text.find("ENTRY" + std::to_string(entry)), std::string::npos) << entry;
+        }
+        // The shadow moved with the terminal: painting the same rows again writes nothing.
+        EXPECT_EQ(Paint(writer, 2 * 80, ListRows(100 + c.shift, 22)), "");
+    }
+}
+
+bool SetsRegion(const std::string& out) {
+    for (const std::string& move : Split(out).moves) {
+        if (move.back() == 'r') return true;
+    }
+    return false;
+}
+
+TEST(ScreenWriterScroll, NoScrollWhereItSavesNothing) {
+    ScreenWriter writer(25, 80, true, true);
+    // Nothing shown yet: there is nothing to move.
+    EXPECT_FALSE(SetsRegion(Paint(writer, 2 * 80, ListRows(0, 5))));
+    // One cell changed in one row: painted in place.
+    std::vector<std::uint8_t> rows = ListRows(0, 5);
+    rows[2 * 40] = 'Q';
+    std::string out = Paint(writer, 2 * 80, rows);
+    EXPECT_FALSE(SetsRegion(out)) << out;
+    EXPECT_EQ(Split(out).text, "Q");
+}
+
 }  // namespace
 }  // namespace zk

@@ -360,6 +360,66 @@ TEST_P(VtermTest, LightBarMoveChangesOnlyItsRows) {
     EXPECT_LT(console_->BytesWritten() - before, 2u * 78 + 60);
 }
 
+TEST_P(VtermTest, ScrolledBandsAreScrolledInTheTerminal) {
+    Start(GetParam());
+    PreFill();
+    std::uint8_t* copy = nullptr;
+    std::uint16_t length = 0;
+    ASSERT_EQ(ScrOpen(&copy, &length, 0), 0);
+    std::mt19937 random(7u + (GetParam().colour ? 1u : 0u) + (GetParam().utf8 ? 2u : 0u));
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::uint8_t normal = 0x1F;
+    std::uint8_t bar = 0x71;
+    int next = 0;
+    // A line of a list: its own name and a run of letters, the frame's sides in columns 0
+    // and 79 (a list window's rows differ in most cells).
+    auto line = [&](std::uint16_t row) {
+        std::string text = "\xB3 ENTRY" + std::to_string(next) + " " +
+                           std::string(static_cast<std::size_t>(pick(5, 60)),
+                                       static_cast<char>('a' + next % 26));
+        ++next;
+        text.resize(79, ' ');
+        text += "\xB3";
+        ScrWriteCharsAttr(text.data(), 80, row, 0, &normal, 0);
+    };
+    // Rows 0 and 1 stay as the terminal had them: a band never takes in rows never written.
+    for (std::uint16_t row = 2; row < kRows; ++row) line(row);
+    Show();
+    Check("the list");
+    std::uint64_t scrolls = 0;
+    for (int step = 0; step < 120; ++step) {
+        auto top = static_cast<std::uint16_t>(pick(2, kRows - 3));
+        auto bottom = static_cast<std::uint16_t>(pick(top + 1, kRows - 1));
+        auto lines = static_cast<std::uint16_t>(pick(1, std::min(4, bottom - top)));
+        // The list's own scroll leaves the frame's columns alone; others take whole rows.
+        bool framed = pick(0, 1) == 0;
+        std::uint8_t blank[2] = {' ', normal};
+        std::uint64_t before = console_->BytesWritten();
+        bool up = pick(0, 1) == 0;
+        if (up) {
+            ScrScrollUp(top, framed ? 1 : 0, bottom, framed ? 78 : 79, lines, blank, 0);
+            for (std::uint16_t k = 0; k < lines; ++k) line(static_cast<std::uint16_t>(bottom - k));
+        } else {
+            ScrScrollDown(top, framed ? 1 : 0, bottom, framed ? 78 : 79, lines, blank, 0);
+            for (std::uint16_t k = 0; k < lines; ++k) line(static_cast<std::uint16_t>(top + k));
+        }
+        // The light bar, moved as the list moves it.
+        if (pick(0, 2) == 0) ScrFillAttr(&bar, 78, static_cast<std::uint16_t>(pick(2, 24)), 1, 0);
+        Show();
+        Check("step " + std::to_string(step));
+        if (HasFatalFailure()) return;
+        std::uint64_t sent = console_->BytesWritten() - before;
+        // About the rows that came in and the two bar rows, not the band's rows again.
+        if (bottom - top + 1 - lines >= 8) {
+            EXPECT_LT(sent, static_cast<std::uint64_t>(lines + 2) * 110 + 60) << "step " << step << ", rows " << top << "-" << bottom << " by " << lines;
+            ++scrolls;
+        }
+    }
+    EXPECT_GT(scrolls, 10u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, VtermTest,
                          ::testing::Values(Mode{true, true}, Mode{false, true},
                                            Mode{true, false}),
