@@ -143,12 +143,15 @@ std::string ReadMacroSetFile(const std::string& name) {
         if (end != std::string::npos) line.resize(end);
         if (!line.empty() && line.back() == '\r') line.pop_back();
     }
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        if (line[i] == ',' && line[i + 1] == ',') line.insert(i + 1, " ");
-    }
     std::size_t commas = 0;
     for (char c : line) commas += c == ',';
     for (; commas < kSetFields - 1; ++commas) line += ", ";
+    // Blanks go between commas only now, so that a line ending in a comma ("A,B,") gets one
+    // before the fields added after it: an empty field in the middle would vanish when the
+    // set is joined again, and every key after it would move up one.
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] == ',' && line[i + 1] == ',') line.insert(i + 1, " ");
+    }
     // A set has ten fields; whatever a damaged file holds after the tenth is not kept.
     std::size_t tenth = 0;
     for (std::uint16_t n = 0; n < kSetFields && tenth != std::string::npos; ++n) {

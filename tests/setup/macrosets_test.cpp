@@ -41,6 +41,7 @@ TEST_F(MacroSetsTest, ReadNormalisesTheLine) {
         {"a line end of LF alone", "A,B\n", "A,B, , , , , , , , "},
         {"only the first line", "A\r\nB,C\r\n", "A, , , , , , , , , "},
         {"commas only", ",,,,,,,,,,,,,,\r\n", ", , , , , , , , , ,"},
+        {"a trailing comma gets its blank too", "A,B,\r\n", "A,B, , , , , , , , "},
         {"past the tenth field is not kept", "1,2,3,4,5,6,7,8,9,10,11,12\r\n",
          "1,2,3,4,5,6,7,8,9,10,"},
     };
@@ -127,6 +128,13 @@ TEST_F(MacroSetsTest, TheEditorSavesWithEndAndLeavesTheFileOnEsc) {
          "XDIT, ,FIND, , , , , , , ,\r\n"},
         {"Esc leaves the file as it was", {kKeyDown, 0, kKeyEsc}, "grep", false, "EDIT,,FIND\r\n"},
     };
+    // A set of fewer fields that ends in a comma keeps every key in its place.
+    WriteSet("SHORT.SET", "A,B,\r\n");
+    Press({kKeyDown, kKeyDown, kKeyDown});
+    Type("D");
+    Press({kKeyEnd});
+    EXPECT_TRUE(EditMacroSet("SHORT.SET", ReadMacroSetFile("SHORT.SET")));
+    EXPECT_EQ(ReadSet("SHORT.SET"), "A,B, ,D, , , , , , ,\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteSet("WORK.SET", "EDIT,,FIND\r\n");
