@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs the product: installs what the build needs, builds, makes a ready sample installation
-# on a temporary drive C: (C:\ZK with a Z.ENV, a ZK.HLP and a MAC directory; Z=C:\ZK) and
-# starts setup on it.
+# Runs the product: installs what the build needs, builds the program and the distribution
+# disk build/dist, installs that distribution onto a new temporary drive C: with the built
+# installer itself, taking every default (C:\Z, boot drive C, both start-up files updated),
+# and starts setup on the result (Z=C:\Z): the layout is exactly what a user's installation
+# is, with macro sets, compile commands, tab tables, query paths and patterns to show.
 #
 #   bash scripts/run.sh                  setup
-#   bash scripts/run.sh zkd [ARGS]       the directory display, on the same drive
-#   bash scripts/run.sh zkcomp ARGS      the macro compiler, with the same Z
+#   bash scripts/run.sh zkd [ARGS]       the directory display, on the same drive (in C:\Z)
+#   bash scripts/run.sh zkcomp ARGS      the macro compiler, with the same Z (in C:\Z)
 #   bash scripts/run.sh install          the installer, from the distribution build/dist, onto
 #                                        an empty temporary drive C: that is kept afterwards
 #
@@ -28,11 +30,11 @@ esac
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 # Only the program that runs: the test suite is built by scripts/test.sh.
+# The distribution too: every run installs from it.
 if [ "$program" = install ]; then
   cmake --build build --target zk_dist
 else
-  # Zkcomp too: the sample installation's macros are compiled with it.
-  cmake --build build --target "$binary" Zkcomp
+  cmake --build build --target "$binary" zk_dist
 fi
 if [ ! -x "build/bin/$binary" ]; then
   echo "build/bin/$binary was not built" >&2
@@ -64,12 +66,13 @@ if [ "${ZK_KEEP_DRIVE:-}" = 1 ]; then
 else
   trap 'rm -rf "$drive"' EXIT
 fi
-python3 setup/sample/make_sample.py "$drive/ZK" 'C:\ZK' "$root/build/bin/Zkcomp"
+echo "installing build/dist onto the temporary drive C: ($drive) with the built installer ..."
+python3 scripts/install_sample.py build/dist "$drive"
 
 export ZK_DRIVES="C=$drive"
-export Z='C:\ZK'
-# The current directory C:\ZK: Zkd lists it, Zkcomp finds its files there.
-cd "$drive/ZK"
+export Z='C:\Z'
+# The current directory C:\Z: Zkd lists it, Zkcomp finds its files there.
+cd "$drive/Z"
 status=0
 "$root/build/bin/$binary" "$@" || status=$?
 exit "$status"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -178,6 +179,38 @@ TEST_F(InstalledSuite, PrefixInstallShadowsNothingAndInstallsOnlyTheDistribution
     ASSERT_NO_FATAL_FAILURE(InstallWithDefaults("zk-install", prefix + "/bin", path));
     ExpectOnlyTheDistribution(prefix + "/share/zk/dist");
     SetupOnTheInstallation(prefix + "/bin/zk-setup");
+}
+
+// The run script's sample installation: the built distribution installed by the built
+// installer, with something on every page that lists things.
+TEST_F(InstalledSuite, SampleInstallationIsTheInstallersLayoutOfTheDistribution) {
+    if (!kHaveDist) GTEST_SKIP() << "the build makes no distribution";
+    int status = -1;
+    std::string log = RunCapture("python3 " + ShellQuote(std::string(ZK_SOURCE_DIR) + "/scripts/install_sample.py") +
+                                     " " + ShellQuote(kDist) + " " + ShellQuote(drive_.Path()) + " 2>&1",
+                                 &status);
+    ASSERT_EQ(status, 0) << log;
+    ExpectOnlyTheDistribution(kDist);
+    EXPECT_EQ(drive_.Read("AUTOEXEC.BAT"), "SET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(drive_.Read("CONFIG.SYS"), "FILES=40\r\n");
+    std::string settings = drive_.Read("Z/Z.ENV");
+    for (const char* line : {"\r\nMACS=", "\r\nSKIP=", "\r\nCOMP.", "\r\nTAB.", "\r\nPATH.", "\r\nQREF."}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << "no " << line + 2 << " line to show";
+    }
+    std::set<std::string> macros = Tree(drive_ / "Z/MAC");
+    EXPECT_TRUE(std::any_of(macros.begin(), macros.end(), [](const std::string& name) {
+        return fs::path(name).extension() == ".SET";
+    })) << "no macro set to show";
+    EXPECT_TRUE(std::any_of(macros.begin(), macros.end(), [](const std::string& name) {
+        return fs::path(name).extension() == ".MAC";
+    })) << "no compiled macro";
+
+    // A run that cannot finish (no installer) says so and fails.
+    TempDir empty;
+    log = RunCapture("python3 " + ShellQuote(std::string(ZK_SOURCE_DIR) + "/scripts/install_sample.py") + " " +
+                         ShellQuote(empty.Path()) + " " + ShellQuote(scratch_.Path()) + " 2>&1",
+                     &status);
+    EXPECT_NE(status, 0) << log;
 }
 
 TEST_F(InstalledSuite, DebianPackageUnpackedInstallsAndSetupOpensTheResult) {
