@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/replace.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -203,7 +204,9 @@ bool CopyOne(const std::string& source, const std::string& target) {
         return CannotCopy(source);
     }
     // A program copied stays a program (a failure is no more than a missing mode).
-    PlatCopyFileMode(source.c_str(), target.c_str());
+    if (source.size() > 4 && source.compare(source.size() - 4, 4, ".EXE") == 0) {
+        PlatCopyFileMode(source.c_str(), target.c_str());
+    }
     ++state.filesCopied;
     if (state.filePauseMs != 0) DosSleep(state.filePauseMs);
     return true;
@@ -239,10 +242,21 @@ bool RunCopyStep(const CopyStep& step) {
 bool InstallCopyFiles() {
     InstallState& state = Install();
     state.messageRow = 9;
+    // The copies are flushed to disk together once the last is made (one flush instead of
+    // two per file), and always before the start-up files are touched.
+    PlatReplaceBatchBegin();
+    std::string lastPattern;
+    bool ok = true;
     for (const CopyStep& step : kCopySteps) {
         if (step.os2Only && !state.Os2()) continue;
-        if (!RunCopyStep(step)) return false;
+        lastPattern = std::string(1, state.sourceDrive) + ":" + step.sourceDirectory + step.pattern;
+        if (!RunCopyStep(step)) {
+            ok = false;
+            break;
+        }
     }
+    if (PlatReplaceBatchEnd() != 0 && ok) ok = CannotCopy(lastPattern);
+    if (!ok) return false;
     InstallBlankDirect(77, 9, 2);
     VioSetCurPos(9, 2, 0);
     return true;

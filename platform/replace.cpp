@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -55,6 +56,17 @@ void Forget(HFile handle) {
         pendings.erase(it);
         return;
     }
+}
+
+// An open batch: the directories whose flush waits for PlatReplaceBatchEnd.
+struct Batch {
+    bool open = false;
+    std::vector<std::string> directories;
+};
+
+Batch& CurrentBatch() {
+    static Batch batch;
+    return batch;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -232,18 +244,41 @@ Result DosReplaceCommit(HFile handle) {
     }
     if (rc == kNoError) {
         TakeOverStatus(fd, pending);
-        if (fsync(fd) != 0) rc = kErrWriteFault;
+        if (!CurrentBatch().open && fsync(fd) != 0) rc = kErrWriteFault;
     }
     if (DosClose(handle) != kNoError && rc == kNoError) rc = kErrWriteFault;
     if (rc == kNoError && rename(pending.temp.c_str(), pending.path.c_str()) != 0) {
         rc = fs::FromErrno(errno, kErrPathNotFound);
     }
     if (rc == kNoError) {
-        FlushDirectory(DirectoryOf(pending.path));
+        Batch& batch = CurrentBatch();
+        std::string directory = DirectoryOf(pending.path);
+        if (!batch.open) {
+            FlushDirectory(directory);
+        } else if (std::find(batch.directories.begin(), batch.directories.end(), directory) ==
+                   batch.directories.end()) {
+            batch.directories.push_back(directory);
+        }
     } else {
         unlink(pending.temp.c_str());
     }
     Forget(handle);
+    return rc;
+}
+
+void PlatReplaceBatchBegin() {
+    CurrentBatch().open = true;
+}
+
+Result PlatReplaceBatchEnd() {
+    Batch& batch = CurrentBatch();
+    Result rc = kNoError;
+    for (const std::string& directory : batch.directories) {
+        int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || syncfs(fd) != 0) rc = kErrWriteFault;
+        if (fd >= 0) close(fd);
+    }
+    batch = Batch();
     return rc;
 }
 

@@ -35,6 +35,14 @@ void DosReplaceAbandon(HFile handle);
 // Replaces the file at a DOS path by the bytes given: Begin, write, Commit.
 Result DosReplaceFile(const char* target, const void* data, std::uint32_t size);
 
+// Many new files in one go (the installer's copies): between BatchBegin and BatchEnd, Commit
+// renames without its two flushes, and BatchEnd flushes the file systems of the directories
+// committed to once (syncfs), so that all of them are on disk before the caller goes on. A
+// kill still leaves each target old or new, whole; only a power loss before BatchEnd can
+// lose the batch's new files. BatchEnd fails with 29 when a flush fails.
+void PlatReplaceBatchBegin();
+Result PlatReplaceBatchEnd();
+
 // The same for programs that write through buffered standard streams (Zkcomp): a stream
 // open for reading and writing on the new file, null on failure with *error set.
 std::FILE* PlatFReplaceBegin(const char* target, Result* error);

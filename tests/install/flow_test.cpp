@@ -2,8 +2,12 @@
 // the Exit Redo choice, the boot drive asked again, the directories, the progress line, the
 // start-up questions, the three system variants and each final text.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/mount.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "install/install.h"
 #include "tests/install/install_fixture.h"
@@ -311,6 +315,33 @@ TEST_F(InstallTest, AFileThatCannotBeReadStopsTheCopyWithItsPath) {
     Run();
     EXPECT_EQ(FinalText(), kSuccess);
     EXPECT_FALSE(dir.Exists("C/Z/MAC/BROKEN.MAC"));
+}
+
+TEST_F(InstallTest, AFullDiskStopsWithTheFileAndLeavesNoHalfCopy) {
+    const std::string c = dir / "C";
+    if (mount("tmpfs", c.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{c};
+    dir.Write("A/BIG.DAT", std::string(100 * 1024, 'b'));
+    Remap();
+    Keys({kEnter, kEnter});
+    Run();
+    EXPECT_EQ(FinalText(), "Error copying A:\\BIG.DAT");
+    EXPECT_FALSE(dir.Exists("C/Z/BIG.DAT"));
+    // Whatever is there is a whole copy; no temporary file is left.
+    DIR* listing = opendir((c + "/Z").c_str());
+    ASSERT_NE(listing, nullptr);
+    while (dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == "MAC" || name == "BAK") continue;
+        EXPECT_EQ(dir.Read("C/Z/" + name), dir.Read("A/" + name)) << name;
+    }
+    closedir(listing);
+    EXPECT_FALSE(dir.Exists("C/AUTOEXEC.BAT"));
 }
 
 TEST_F(InstallTest, AStartupFileThatCannotBeWritten) {

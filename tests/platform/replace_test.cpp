@@ -230,6 +230,30 @@ TEST_F(ReplaceTest, SeveralFilesBegunThenCommittedInTurn) {
     EXPECT_EQ(Names("z"), (std::set<std::string>{"ZK2.HLP", "ZK2.KBD"}));
 }
 
+TEST_F(ReplaceTest, ABatchCommitsEachFileWholeAndFlushesAtItsEnd) {
+    tmp.MakeDir("c/z/mac");
+    Write("z/OLD.DAT", "old");
+    PlatReplaceBatchBegin();
+    ASSERT_EQ(DosReplaceFile("C:\\Z\\NEW.DAT", "new", 3), 0);
+    ASSERT_EQ(DosReplaceFile("C:\\Z\\OLD.DAT", "replaced", 8), 0);
+    ASSERT_EQ(DosReplaceFile("C:\\Z\\MAC\\A.MAC", "macro", 5), 0);
+    // In place at once, as outside a batch; a failed one leaves its target as it was.
+    EXPECT_EQ(Read("z/NEW.DAT"), "new");
+    EXPECT_EQ(Read("z/OLD.DAT"), "replaced");
+    HFile handle = 0;
+    ASSERT_EQ(DosReplaceBegin("C:\\Z\\OLD.DAT", &handle), 0);
+    Put(handle, "never");
+    DosReplaceAbandon(handle);
+    EXPECT_EQ(PlatReplaceBatchEnd(), 0);
+    EXPECT_EQ(Read("z/OLD.DAT"), "replaced");
+    EXPECT_EQ(Read("z/mac/A.MAC"), "macro");
+    EXPECT_EQ(Names("z"), (std::set<std::string>{"NEW.DAT", "OLD.DAT", "mac"}));
+    // An empty batch, and an end without a begin, have nothing to flush.
+    PlatReplaceBatchBegin();
+    EXPECT_EQ(PlatReplaceBatchEnd(), 0);
+    EXPECT_EQ(PlatReplaceBatchEnd(), 0);
+}
+
 TEST_F(ReplaceTest, TheHandleReadsBackAndTakesDates) {
     HFile handle = 0;
     ASSERT_EQ(DosReplaceBegin("C:\\Z\\V.DAT", &handle), 0);

@@ -1,0 +1,188 @@
+// The installer's copy steps on a distribution of 200 files and 20 MB, with the read-back
+// verify, against `cp -r` of the same tree in the same rounds. Each side is a whole process:
+// this program run again with --copy-steps (the installer's directories and copy steps
+// in-process, without the pauses the program makes for reading the progress line), and cp.
+//   bench_install                 the measure and its ROW line
+//   bench_install --copy-steps SOURCE TARGET   one installation of SOURCE into TARGET/Z
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "install/install.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "tests/support/memory_console.h"
+#include "toolkit/toolkit.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 7;
+constexpr int kFiles = 200;
+constexpr double kTarget = 2.5;
+
+// One installation: the directories and the copy steps, as InstallMain runs them after the
+// dialog (destination C:\Z, DOS), with the 48 KB buffer and the verify.
+int CopySteps(const char* source, const char* target) {
+    std::string drives = std::string("A=") + source + ":C=" + target;
+    if (zk::PlatFilesInit(drives.c_str(), nullptr) != 0) return 2;
+    zk::MemoryConsole console;
+    zk::PlatSetConsole(&console);
+    std::uint8_t* copy = nullptr;
+    std::uint16_t length = 0;
+    if (zk::ScrOpen(&copy, &length, 0) != 0) return 2;
+    zk::InstallState& state = zk::Install();
+    state.major = 5;
+    state.sourceDrive = 'A';
+    state.typed = state.destination = "C:\\Z";
+    state.directoryPauseMs = 0;
+    state.filePauseMs = 0;
+    if (zk::DosAllocSeg(zk::kInstallBufferSize, &state.copyBuffer, 0) != 0) return 2;
+    state.bufferSize = static_cast<std::uint16_t>(zk::kInstallBufferSize);
+    bool ok = zk::InstallDirectories() && zk::InstallCopyFiles();
+    if (!ok || state.filesCopied != kFiles) {
+        std::fprintf(stderr, "copy steps: %s (%u files)\n", state.finalText.c_str(),
+                     static_cast<unsigned>(state.filesCopied));
+        return 1;
+    }
+    zk::InstallReset();
+    zk::PlatSetConsole(nullptr);
+    return 0;
+}
+
+void WriteFile(const std::string& path, std::size_t size, unsigned seed) {
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(seed >> 16);
+    }
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+}
+
+// 200 files of 20 MB in all: 150 in the root (INSTALL.EXE among them, which is not copied,
+// so 149 are), 41 macros, 10 batch files; sizes from 4 KB to about 200 KB.
+std::size_t MakeDistribution(const std::string& root) {
+    mkdir(root.c_str(), 0755);
+    mkdir((root + "/MAC").c_str(), 0755);
+    mkdir((root + "/COMP").c_str(), 0755);
+    std::size_t total = 0;
+    auto add = [&](const std::string& name, std::size_t size, unsigned seed) {
+        WriteFile(root + "/" + name, size, seed);
+        total += size;
+    };
+    add("INSTALL.EXE", 4096, 1);
+    for (int i = 0; i < 149; ++i) {
+        add("FILE" + std::to_string(i) + ".DAT", 4096 + static_cast<std::size_t>(i % 50) * 4000,
+            static_cast<unsigned>(i + 2));
+    }
+    for (int i = 0; i < 41; ++i) {
+        add("MAC/M" + std::to_string(i) + ".MAC", 2048 + static_cast<std::size_t>(i) * 5000,
+            static_cast<unsigned>(i + 300));
+    }
+    for (int i = 0; i < 10; ++i) {
+        add("COMP/C" + std::to_string(i) + ".BAT", 8192 + static_cast<std::size_t>(i) * 20000,
+            static_cast<unsigned>(i + 600));
+    }
+    return total;
+}
+
+// Runs a command as a process of its own; the wall time in milliseconds, or -1 on failure.
+double Timed(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+void Remove(const std::string& path) {
+    std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--copy-steps") == 0) return CopySteps(argv[2], argv[3]);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/zkbench.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) return 1;
+    std::string root = name.data();
+    std::string dist = root + "/dist";
+    std::size_t bytes = MakeDistribution(dist);
+
+    char self[4096];
+    ssize_t got = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (got <= 0) return 1;
+    self[got] = '\0';
+
+    std::vector<double> oursMs;
+    std::vector<double> theirsMs;
+    for (int round = 0; round < kRounds; ++round) {
+        // Fresh targets for both sides in every round, as a user installs into a new place
+        // (removing the last round's copies first would time the file system's reuse of
+        // just-freed inodes instead).
+        std::string ours = root + "/ours" + std::to_string(round);
+        std::string theirs = root + "/theirs" + std::to_string(round);
+        mkdir(ours.c_str(), 0755);
+        // The two sides take turns at going first.
+        double a = 0;
+        double b = 0;
+        if (round % 2 == 0) {
+            a = Timed({self, "--copy-steps", dist, ours});
+            b = Timed({"cp", "-r", dist, theirs});
+        } else {
+            b = Timed({"cp", "-r", dist, theirs});
+            a = Timed({self, "--copy-steps", dist, ours});
+        }
+        if (a < 0 || b < 0) {
+            std::printf("round %d failed (installer %s, cp %s)\n", round, a < 0 ? "failed" : "ok",
+                        b < 0 ? "failed" : "ok");
+            Remove(root);
+            return 1;
+        }
+        oursMs.push_back(a);
+        theirsMs.push_back(b);
+    }
+    double mineMedian = Median(oursMs);
+    double cpMedian = Median(theirsMs);
+    double ratio = mineMedian / cpMedian;
+    std::printf("install copy steps, %d files of %.1f MB in all, with verify: %.1f ms; cp -r: "
+                "%.1f ms (medians of %d rounds)\n",
+                kFiles, static_cast<double>(bytes) / (1024.0 * 1024.0), mineMedian, cpMedian,
+                kRounds);
+    std::printf("ROW|install: copy steps, %d files / 20 MB with verify|%.1f ms|cp -r|%.1f ms|%.2f|"
+                "<= %.1f|%s\n",
+                kFiles, mineMedian, cpMedian, ratio, kTarget, ratio <= kTarget ? "yes" : "no");
+    Remove(root);
+    return 0;
+}
