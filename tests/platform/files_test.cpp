@@ -705,6 +705,55 @@ TEST_F(FilesTest, SymlinksAreFollowedAndRemovedAlone) {
     EXPECT_EQ(Read("file.txt"), "file");
 }
 
+// The calls that act on an entry by its path see a link as what it shows (a dangling one as
+// an empty file) and refuse to act on a drive's root.
+TEST_F(FilesTest, CallsByPathOnLinksAndRoots) {
+    tmp.MakeDir("c/target");
+    Write("file.txt", "file");
+    ASSERT_EQ(symlink((c + "/target").c_str(), (c + "/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/file.txt").c_str(), (c + "/filelink").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/nowhere").c_str(), (c + "/dangling").c_str()), 0);
+
+    struct Mode {
+        const char* path;
+        std::uint16_t attr;
+    };
+    const Mode modes[] = {
+        {"DIRLINK", kAttrDirectory}, {"FILELINK", 0}, {"DANGLING", 0},
+        {"C:\\", kAttrDirectory},   {"TARGET", kAttrDirectory},
+    };
+    for (const Mode& mode : modes) {
+        std::uint16_t attr = 0xFFFF;
+        EXPECT_EQ(DosQFileMode(mode.path, &attr, 0), 0) << mode.path;
+        EXPECT_EQ(attr, mode.attr) << mode.path;
+    }
+    std::uint16_t attr = 0;
+    EXPECT_EQ(DosQFileMode("MISSING", &attr, 0), kErrFileNotFound);
+
+    EXPECT_EQ(DosRmDir("FILELINK", 0), kErrAccessDenied);
+    EXPECT_EQ(DosRmDir("DANGLING", 0), kErrAccessDenied);
+    EXPECT_EQ(DosRmDir("MISSING", 0), kErrPathNotFound);
+    EXPECT_EQ(DosDelete("C:\\", 0), kErrAccessDenied);
+    EXPECT_EQ(DosDelete("TARGET", 0), kErrAccessDenied);
+    EXPECT_EQ(DosMove("C:\\", "ROOT", 0), kErrAccessDenied);
+    EXPECT_EQ(DosMove("C:\\", "D:\\ROOT", 0), kErrNotSameDevice);
+
+    char found[80];
+    EXPECT_EQ(DosSearchPath(0, "C:\\", "dangling", found, sizeof found), 0);
+    EXPECT_STREQ(found, "C:\\DANGLING");
+    EXPECT_EQ(DosSearchPath(0, "C:\\", "target", found, sizeof found), kErrFileNotFound);
+
+    // A dangling link moves as the link it is; nothing is made where it points.
+    EXPECT_EQ(DosMove("DANGLING", "MOVED", 0), 0);
+    struct stat moved {};
+    ASSERT_EQ(lstat((c + "/MOVED").c_str(), &moved), 0);
+    EXPECT_TRUE(S_ISLNK(moved.st_mode));
+    EXPECT_FALSE(Exists("dangling"));
+    EXPECT_FALSE(Exists("nowhere"));
+    EXPECT_TRUE(tmp.Exists("c/target"));
+    EXPECT_EQ(Read("file.txt"), "file");
+}
+
 TEST_F(FilesTest, SearchPathFindsFilesAlongAList) {
     tmp.MakeDir("c/bin");
     tmp.MakeDir("d/tools");
