@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mkdir(zk.c_str(), 0755);
     static zk::MemoryConsole console;
     zk::PlatSetConsole(&console);
-    zk::PlatFilesInit(("C=" + directory).c_str(), nullptr);
+    // Every drive a program reaches without a list is the temporary directory.
+    zk::PlatFilesInit(("A=" + directory + ":C=" + directory + ":Z=" + directory).c_str(), nullptr);
     setenv("Z", "C:\\ZK", 1);
     std::uint8_t* copy = nullptr;
     std::uint16_t length = 0;

@@ -1,6 +1,7 @@
-// A temporary drive C: for the Zkcomp fuzz targets, made once per process: C:\Z with Z.ENV
-// and ZK.HLP, the macro directory C:\Z\MAC and the working directory C:\WORK. After each
-// run the drive must hold nothing but those files, the source and the one target.
+// A temporary drive C: (and A: and Z: on the same directory) for the Zkcomp fuzz targets,
+// made once per process: C:\Z with Z.ENV and ZK.HLP, the macro directory C:\Z\MAC and the
+// working directory C:\WORK. After each run the drive must hold nothing but those files,
+// the source and the one target.
 #pragma once
 
 #include <cstdlib>
@@ -29,7 +30,10 @@ public:
         std::filesystem::create_directories(root_ + "/work");
         Write("z/Z.ENV", kFuzzEnv);
         setenv("Z", "C:\\Z", 1);
-        std::string drives = "C=" + root_;
+        // Every drive a program reaches without a list (C:, A:, Z:) is the temporary
+        // directory: a fuzzed MAC=Z:\ or A:\ must not reach the host root or the program's
+        // directory.
+        std::string drives = "A=" + root_ + ":C=" + root_ + ":Z=" + root_;
         if (PlatFilesInit(drives.c_str(), nullptr) != 0) std::abort();
         if (DosSelectDisk(3) != 0 || DosChDir("C:\\WORK", 0) != 0) std::abort();
     }

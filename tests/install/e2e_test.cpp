@@ -53,7 +53,7 @@ protected:
         if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     std::map<std::string, std::string> Env(const std::string& system) const {
-        return {{"ZK_DRIVES", "C=" + drive.Path()}, {"ZK_SYSTEM", system}};
+        return {{"ZK_DRIVES", "C=" + drive.Path() + ":Z=" + drive.Path()}, {"ZK_SYSTEM", system}};
     }
     // Runs the installer with the defaults: Enter at both prompts and both questions.
     void InstallWithDefaults(const std::string& system) {
@@ -118,7 +118,7 @@ TEST_F(InstallTerminalTest, DosWithTheDefaults) {
 
     // The installed setup opens its main menu on the installed settings.
     TmuxSession setup(ShellQuote(drive / "Z/SETUP.EXE"),
-                      {{"ZK_DRIVES", "C=" + drive.Path()}, {"Z", "C:\\Z"}});
+                      {{"ZK_DRIVES", "C=" + drive.Path() + ":Z=" + drive.Path()}, {"Z", "C:\\Z"}});
     ASSERT_TRUE(setup.WaitFor("Save settings"));
     setup.SendKeys("Escape");
     EXPECT_EQ(setup.WaitExit(), 0);

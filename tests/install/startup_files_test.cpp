@@ -99,7 +99,7 @@ protected:
     std::string Command(const std::string& name, const std::string& backup, const char* kind,
                         const std::string& directory) const {
         // LeakSanitizer cannot work under ptrace; the sanitizer build runs the tool without it.
-        return "env ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" + ShellQuote("C=" + dir.Path()) + " " +
+        return "env ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" + ShellQuote("C=" + dir.Path() + ":Z=" + dir.Path()) + " " +
                ShellQuote(std::string(ZK_BIN_DIR) + "/install_startup_update") + " " +
                ShellQuote(name) + " " + ShellQuote(backup) + " " + kind + " " +
                ShellQuote(directory) + " 'C:\\Z'";

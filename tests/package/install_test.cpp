@@ -90,7 +90,7 @@ protected:
     void InstallWithDefaults(const std::string& command, const std::string& workingDirectory,
                              const std::string& path) {
         std::string script = "cd " + ShellQuote(workingDirectory) + " && " + command;
-        TmuxSession session(script, {{"ZK_DRIVES", "C=" + drive_.Path()}, {"ZK_SYSTEM", "dos"},
+        TmuxSession session(script, {{"ZK_DRIVES", "C=" + drive_.Path() + ":Z=" + drive_.Path()}, {"ZK_SYSTEM", "dos"},
                                      {"PATH", path}});
         ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z", kWait))
             << session.ScreenText();
@@ -124,7 +124,7 @@ protected:
     // zk-setup (by its path) opens its main menu on the installed settings and shows the
     // temporary directory that the installer wrote.
     void SetupOnTheInstallation(const std::string& zkSetup) {
-        TmuxSession session(ShellQuote(zkSetup), {{"ZK_DRIVES", "C=" + drive_.Path()}, {"Z", "C:\\Z"}});
+        TmuxSession session(ShellQuote(zkSetup), {{"ZK_DRIVES", "C=" + drive_.Path() + ":Z=" + drive_.Path()}, {"Z", "C:\\Z"}});
         ASSERT_TRUE(session.WaitFor("Save settings", kWait)) << session.ScreenText();
         for (int i = 0; i < 12; ++i) session.SendKeys("Down");
         session.SendKeys("Enter");

@@ -298,7 +298,7 @@ protected:
         script += "unset LC_ALL LC_CTYPE LC_MESSAGES\n";
         script += "export LANG=" + ShellQuote(row.locale) + "\n";
         script += row.term != nullptr ? "export TERM=" + ShellQuote(row.term) + "\n" : "unset TERM\n";
-        script += "export ZK_DRIVES=" + ShellQuote("C=" + drive_.Path()) + " Z='C:\\ZK'\n";
+        script += "export ZK_DRIVES=" + ShellQuote("C=" + drive_.Path() + ":Z=" + drive_.Path()) + " Z='C:\\ZK'\n";
         script += "cd " + ShellQuote(drive_ / "WORK") + "\n";
         script += "stty -g > " + ShellQuote(Control("before.stty")) + "\n";
         // The output is recorded from the program's first byte on.

@@ -32,7 +32,7 @@ protected:
         dir.MakeDir("ZK");
     }
     std::map<std::string, std::string> Env(const std::string& z = "C:\\ZK") const {
-        return {{"ZK_DRIVES", "C=" + dir.Path()}, {"Z", z}};
+        return {{"ZK_DRIVES", ConfinedDrives(dir.Path())}, {"Z", z}};
     }
     static std::string Program() { return ShellQuote(std::string(ZK_BIN_DIR) + "/setup"); }
     // Waits until the screen no longer shows a text.

@@ -474,7 +474,7 @@ TEST_F(SettingsTest, FullDiskLeavesTheOldFileByteForByte) {
         while (filler.put('f')) filler.flush();
     }
     PlatFilesReset();
-    ASSERT_EQ(PlatFilesInit(("C=" + dir.Path()).c_str(), nullptr), 0);
+    ASSERT_EQ(PlatFilesInit(ConfinedDrives(dir.Path()).c_str(), nullptr), 0);
     ExpectSaveRefused();
     EXPECT_EQ(ReadEnv(), old);
 }

@@ -26,7 +26,7 @@ protected:
         SetupReset();
         PlatSetConsole(&console);
         dir.MakeDir("ZK");
-        std::string drives = "C=" + dir.Path();
+        std::string drives = ConfinedDrives(dir.Path());
         ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
         setenv("Z", "C:\\ZK", 1);
         zk::Setup().errorPauseMs = 0;

@@ -144,7 +144,7 @@ TEST(ListFillFromFiles, ListsMatchingFilesByFilter) {
     dir.MakeDir("SUB.KBD");
     ASSERT_EQ(chmod((dir / "LOCKED.KBD").c_str(), 0444), 0);
     PlatFilesReset();
-    ASSERT_EQ(PlatFilesInit(("C=" + dir.Path()).c_str(), nullptr), 0);
+    ASSERT_EQ(PlatFilesInit(test::ConfinedDrives(dir.Path()).c_str(), nullptr), 0);
 
     OwnedList owned;
     EXPECT_EQ(ListFillFromFiles(owned.list, "C:\\*.KBD", 0), 2);

@@ -1,6 +1,8 @@
 #include "tests/support/tempdir.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,26 @@ std::set<std::string> TempDir::Names(const std::string& directory) const {
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+std::string ConfinedDrives(const std::string& root, const std::string& more) {
+    std::map<char, std::string> drives = {{'A', root}, {'C', root}, {'Z', root}};
+    std::size_t start = 0;
+    while (start < more.size()) {
+        std::size_t end = more.find(':', start);
+        if (end == std::string::npos) end = more.size();
+        std::string entry = more.substr(start, end - start);
+        if (entry.size() > 2 && entry[1] == '=') {
+            drives[static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])))] = entry.substr(2);
+        }
+        start = end + 1;
+    }
+    std::string list;
+    for (const auto& [letter, directory] : drives) {
+        if (!list.empty()) list += ':';
+        list += std::string(1, letter) + "=" + directory;
+    }
+    return list;
 }
 
 std::string RealHostPath(const std::string& path) {

@@ -28,6 +28,11 @@ private:
     std::string path_;
 };
 
+// A ZK_DRIVES list that keeps a program inside root: C:, A: and Z:, the drives a program
+// reaches without a list, all map to root, and then the LETTER=DIRECTORY entries of more
+// (which may map one of those elsewhere, or other letters).
+std::string ConfinedDrives(const std::string& root, const std::string& more = "");
+
 // Reads and writes whole host files.
 std::string ReadHostFile(const std::string& path);
 void WriteHostFile(const std::string& path, const std::string& content);

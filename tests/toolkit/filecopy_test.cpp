@@ -63,7 +63,7 @@ protected:
         ToolkitReset();
         PlatFilesReset();
         readLog = ReadLog{};
-        ASSERT_EQ(PlatFilesInit(("C=" + dir.Path()).c_str(), nullptr), 0);
+        ASSERT_EQ(PlatFilesInit(test::ConfinedDrives(dir.Path()).c_str(), nullptr), 0);
         SetCopyRead(LoggedRead);
         std::strcpy(message, "untouched");
     }

@@ -18,7 +18,7 @@ protected:
         PlatFilesReset();
         dir.Write("SETTINGS/Z.ENV", "TOG=\r\n");
         dir.MakeDir("SETTINGS/SUB.DIR");
-        ASSERT_EQ(PlatFilesInit(("C=" + dir.Path()).c_str(), nullptr), 0);
+        ASSERT_EQ(PlatFilesInit(test::ConfinedDrives(dir.Path()).c_str(), nullptr), 0);
     }
     void TearDown() override { PlatFilesReset(); }
     test::TempDir dir;

@@ -43,7 +43,7 @@ protected:
         help.entries = {{"cursor down", "Down"}, {"cursor up", "Up"}};
         root.Write("z/ZK.HLP", help.Build());
         setenv("Z", "C:\\Z", 1);
-        std::string drives = "C=" + root.Path();
+        std::string drives = test::ConfinedDrives(root.Path());
         ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
         ASSERT_EQ(DosSelectDisk(3), 0);
         ASSERT_EQ(DosChDir("C:\\WORK", 0), 0);
@@ -324,7 +324,7 @@ TEST_F(ZkcompDrive, TheSourceIsNeverTheTarget) {
     EXPECT_EQ(root.Read("z/mac/FOO.MMM"), "Down\r\n");
     // Another drive onto the same host directory is the same file as well.
     PlatFilesReset();
-    std::string drives = "C=" + root.Path() + ":D=" + root.Path() + "/z/mac";
+    std::string drives = test::ConfinedDrives(root.Path(), "D=" + root.Path() + "/z/mac");
     ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
     ASSERT_EQ(DosSelectDisk(3), 0);
     EXPECT_EQ(Run({"/D", "D:\\FOO.MMM"}), 4);

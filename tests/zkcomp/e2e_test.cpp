@@ -84,7 +84,7 @@ protected:
         root.MakeDir("work");
     }
     std::map<std::string, std::string> Env(bool withZ = true) const {
-        std::map<std::string, std::string> env = {{"ZK_DRIVES", "C=" + root.Path()},
+        std::map<std::string, std::string> env = {{"ZK_DRIVES", test::ConfinedDrives(root.Path())},
                                                    {"HOME", root.Path()}};
         if (withZ) env["Z"] = "C:\\Z";
         return env;

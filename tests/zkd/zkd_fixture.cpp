@@ -81,7 +81,7 @@ void ZkdTest::SetUp() {
     ZkdReset();
     drive_ = std::make_unique<TempDir>();
     drive_->MakeDir("work");
-    std::string drives = "C=" + drive_->Path();
+    std::string drives = test::ConfinedDrives(drive_->Path());
     ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
     ASSERT_EQ(DosSelectDisk(3), 0);
     ASSERT_EQ(DosChDir("C:\\WORK", 0), 0);

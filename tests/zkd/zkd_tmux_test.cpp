@@ -29,7 +29,7 @@ protected:
                               ShellQuote(std::string(ZK_BIN_DIR) + "/Zkd") +
                               (args.empty() ? "" : " " + args);
         session_ = std::make_unique<TmuxSession>(
-            command, std::map<std::string, std::string>{{"ZK_DRIVES", "C=" + drive_.Path()}},
+            command, std::map<std::string, std::string>{{"ZK_DRIVES", ConfinedDrives(drive_.Path())}},
             80, rows);
     }
     // Starts and waits for the first full list.
