@@ -52,13 +52,16 @@ if [ "$program" = install ]; then
   z=${z:-'C:\Z'}
   echo
   echo "the drive C: of this installation is $drive"
+  host=
   case "$z" in
-    [Cc]:\\*)
-      host="$drive/$(printf '%s' "${z:3}" | tr '\\' /)"
-      echo "start the installed setup with:"
-      echo "  ZK_DRIVES=C=$drive Z='$z' $host/SETUP.EXE"
-      ;;
+    [Cc]:\\*) host="$drive/$(printf '%s' "${z:3}" | tr '\\' /)" ;;
   esac
+  if [ -n "$host" ] && [ -x "$host/SETUP.EXE" ]; then
+    echo "start the installed setup with:"
+    echo "  ZK_DRIVES=C=$drive Z='$z' $host/SETUP.EXE"
+  else
+    echo "no setup was installed there"
+  fi
   exit "$status"
 fi
 if [ "${ZK_KEEP_DRIVE:-}" = 1 ]; then
