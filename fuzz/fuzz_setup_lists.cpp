@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = zk::ReadMacroSetFile("FUZZ.SET");
     Check(Count(line, ',') >= 9 && Count(line, ',') <= 10);
     Check(line.find(",,") == std::string::npos);
-    const std::string set = RoundTrip(line, ',', 8, 16);
-    Check(set.size() <= 10 * 9);  // ten fields of eight characters, each with its comma
+    // The set editor splits and joins the whole line as the value of "=" and the line.
+    const std::string set = RoundTrip("=" + line, ',', 8, 16);
+    Check(set.size() <= 1 + 10 * 9);  // ten fields of eight characters, each with its comma
     Check(RoundTrip(set, ',', 8, 16) == set);
 
     // The definition is a line of Z.ENV: no CR, LF or NUL, at most 253 characters.

@@ -185,7 +185,8 @@ std::uint16_t MacroFileExists(const std::string& baseName) {
 bool EditMacroSet(const std::string& name, std::string line) {
     static const KeyCode exitKeys[] = {kKeyEnter, kKeyEsc, kKeyUp, kKeyDown, kKeyEnd};
     WorkingList fields;
-    SplitToList(fields.list, line.c_str(), ',', kFieldWidth, kFieldCapacity);
+    // The whole line is the value to split, even when a damaged file puts an '=' in it.
+    SplitToList(fields.list, ("=" + line).c_str(), ',', kFieldWidth, kFieldCapacity);
     bool notFound[kAltKeys];
     for (std::uint16_t j = 0; j < kAltKeys; ++j) notFound[j] = MarkNotFound(FieldText(fields.list, j));
     const std::string title = " assign macro set: " + GridNameOf(name.c_str(), 0, '.', 8) + " ";
@@ -220,7 +221,9 @@ bool EditMacroSet(const std::string& name, std::string line) {
         else if (key == kKeyEsc) return false;
         else if (key == kKeyEnd) break;
     }
+    line = "=";
     if (JoinFromList(fields.list, line, ',') == 0) return false;
+    line.erase(0, 1);
     if (WriteMacroSetFile(name, line) != 0) {
         Beep();  // the old set is as it was
         return false;

@@ -128,6 +128,11 @@ TEST_F(MacroSetsTest, TheEditorSavesWithEndAndLeavesTheFileOnEsc) {
          "XDIT, ,FIND, , , , , , , ,\r\n"},
         {"Esc leaves the file as it was", {kKeyDown, 0, kKeyEsc}, "grep", false, "EDIT,,FIND\r\n"},
     };
+    // A damaged line with an '=' is all fields.
+    WriteSet("EQ.SET", "A=B,C\r\n");
+    Press({kKeyEnd});
+    EXPECT_TRUE(EditMacroSet("EQ.SET", ReadMacroSetFile("EQ.SET")));
+    EXPECT_EQ(ReadSet("EQ.SET"), "A=B,C, , , , , , , , ,\r\n");
     // A set of fewer fields that ends in a comma keeps every key in its place.
     WriteSet("SHORT.SET", "A,B,\r\n");
     Press({kKeyDown, kKeyDown, kKeyDown});
