@@ -229,6 +229,9 @@ std::string TerminalConsole::RestoreBytes() const {
         restore += 'H';
     }
     restore += kShowCursor;
+    // As the DOS command interpreter did before its prompt: a cursor left inside a row gets
+    // a line end, so the shell's prompt starts on the row below and overwrites nothing.
+    if (row >= 0 && col != 0) restore += "\r\n";
     return restore;
 }
 

@@ -153,9 +153,9 @@ int ZkdExit(int code) {
     if (state.screenOpen && state.listShown) {
         ScrFillCells(state.exitCell, 80, static_cast<std::uint16_t>(state.rows - 1), 0, 0);
         ScrShow();
-        // The cursor waits at the start of the blank row: shells here begin their prompt where
-        // the cursor stands, without a line end first.
-        VioSetCurPos(static_cast<std::uint16_t>(state.rows - 1), 0, 0);
+        // The cursor at the last column of the row above: the console's closing line end
+        // puts the shell's prompt on the blanked bottom row.
+        VioSetCurPos(static_cast<std::uint16_t>(state.rows - 2), 79, 0);
     }
     ZkdRelease();
     if (code != 0) {

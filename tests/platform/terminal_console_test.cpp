@@ -281,6 +281,27 @@ TEST_F(TerminalTest, ShapeIsLeftAloneWhereTheTerminalDoesNotKnowIt) {
     EXPECT_EQ(Output().find(" q"), std::string::npos);
 }
 
+TEST_F(TerminalTest, CloseEndsWithALineEndUnlessTheCursorIsAtColumnZero) {
+    struct Case {
+        std::uint16_t row;
+        std::uint16_t col;
+        const char* ending;
+    } cases[] = {{23, 79, "\x1b[24;80H\x1b[?25h\r\n"},
+                 {24, 1, "\x1b[25;2H\x1b[?25h\r\n"},
+                 {24, 0, "\x1b[25;1H\x1b[?25h"},
+                 {3, 0, "\x1b[4;1H\x1b[?25h"}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::to_string(each.row) + "," + std::to_string(each.col));
+        TerminalConsole& console = Make();
+        read_ = 0;  // a new console counts its bytes from 0
+        ASSERT_EQ(console.Open(), 0);
+        ASSERT_EQ(console.SetCurPos(each.row, each.col), 0);
+        Output();
+        console.Close();
+        EXPECT_TRUE(EndsWith(Output(), each.ending));
+    }
+}
+
 TEST_F(TerminalTest, CloseWithoutAPlacedCursorGoesBelowTheDrawing) {
     TerminalConsole& console = Make();
     ASSERT_EQ(console.Open(), 0);

@@ -28,7 +28,15 @@ using test::Pty;
 using test::SameModes;
 using test::WaitUntil;
 
-constexpr char kShowCursor[] = "\x1b[?25h";
+// The program leaves its cursor at column 7: a line end follows, for the shell's prompt (CR
+// LF, which the terminal's output processing may write as CR CR LF).
+constexpr char kShowCursorLineEnd[] = "\x1b[?25h\r\n";
+bool EndsWithLineEnd(std::string output, const std::string& ending) {
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+    std::string bare = ending;
+    bare.erase(std::remove(bare.begin(), bare.end(), '\r'), bare.end());
+    return output.size() >= bare.size() && output.compare(output.size() - bare.size(), bare.size(), bare) == 0;
+}
 // The last frame of DrawAndWait: once it has arrived the program waits.
 constexpr char kReady[] = "\x1b[10Hr\x1b[?2026l";
 
@@ -127,7 +135,7 @@ void DrawAndWait() {
 
 void CheckRestored(const std::string& output, const termios& before, Pty& pty) {
     EXPECT_TRUE(SameModes(pty.Modes(), before));
-    EXPECT_TRUE(EndsWith(output, kShowCursor)) << output;
+    EXPECT_TRUE(EndsWithLineEnd(output, kShowCursorLineEnd)) << output;
     std::string restore = output.substr(output.rfind("\x1b[?2026l\x1b[m"));
     EXPECT_NE(restore.find("\x1b>"), std::string::npos);     // keypad back to normal
     EXPECT_NE(restore.find("\x1b[0 q"), std::string::npos);  // the terminal's cursor shape
@@ -182,7 +190,7 @@ TEST(TerminalRestore, StopAndContinue) {
     output += pty.ReadQuiet(30);
     // Stopped: the shell gets its terminal back.
     EXPECT_TRUE(SameModes(pty.Modes(), before));
-    EXPECT_TRUE(EndsWith(output, kShowCursor));
+    EXPECT_TRUE(EndsWithLineEnd(output, kShowCursorLineEnd));
     kill(job.Pid(), SIGCONT);
     ASSERT_TRUE(WaitUntil([&] { return (pty.Modes().c_lflag & ICANON) == 0; }));
     std::string resumed = pty.ReadUntil("\x1b[?25l", 1000);
@@ -239,7 +247,7 @@ TEST(TerminalRestore, PlatMainReturnsTheStatusWithTheTerminalRestored) {
     std::string output = pty.ReadQuiet(50);
     EXPECT_NE(output.find("ok"), std::string::npos);
     EXPECT_TRUE(SameModes(pty.Modes(), before));
-    EXPECT_TRUE(EndsWith(output, "\x1b[6;8H\x1b[?25h")) << output;
+    EXPECT_TRUE(EndsWithLineEnd(output, "\x1b[6;8H\x1b[?25h\r\n")) << output;
 }
 
 TEST(TerminalRestore, PlatMainOnASmallTerminal) {

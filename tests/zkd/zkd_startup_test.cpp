@@ -204,8 +204,9 @@ TEST_F(ZkdStartup, EscBlanksTheBottomRowAndLeavesTheList) {
     }
     EXPECT_EQ(console.Text(0, 29, 22), " Zk directory display ");
     EXPECT_EQ(console.Text(2, 1, 5), "EMPTY");
-    EXPECT_EQ(console.CursorRow(), 24);
-    EXPECT_EQ(console.CursorCol(), 0);
+    // The last column of the row above, so that the shell's next line lands on the blank row.
+    EXPECT_EQ(console.CursorRow(), 23);
+    EXPECT_EQ(console.CursorCol(), 79);
 }
 
 TEST_F(ZkdStartup, ScreenThatCannotBeOpenedFails) {
