@@ -1,6 +1,7 @@
 // The start-up file update on disk: the backup, the new file, a missing file, a start-up file
 // in the way, and a kill at every file call of the update (strace's fault injection), after
-// which the start-up file is always the old one or the new one, whole.
+// which the start-up file is always the old one or the new one, whole; the same kills for the
+// update of the copied Z.ENV.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -99,7 +100,8 @@ protected:
     std::string Command(const std::string& name, const std::string& backup, const char* kind,
                         const std::string& directory) const {
         // LeakSanitizer cannot work under ptrace; the sanitizer build runs the tool without it.
-        return "env ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" + ShellQuote("C=" + dir.Path() + ":Z=" + dir.Path()) + " " +
+        return "env ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" +
+               ShellQuote("C=" + dir.Path() + ":Z=" + dir.Path()) + " " +
                ShellQuote(std::string(ZK_BIN_DIR) + "/install_startup_update") + " " +
                ShellQuote(name) + " " + ShellQuote(backup) + " " + kind + " " +
                ShellQuote(directory) + " 'C:\\Z'";
@@ -123,8 +125,29 @@ protected:
         return calls;
     }
 
-    // Runs the update once for every file call, killed at that call, from the same start, and
-    // checks what each kill leaves.
+    // Runs command once for every file call it makes, killed at that call, each time from the
+    // start that reset makes, and lets check judge what each kill left.
+    template <typename Reset, typename Check>
+    void KillEach(const std::string& command, Reset reset, Check check) {
+        reset();
+        std::map<std::string, int> calls = FileCalls(command);
+        int kills = 0;
+        for (const auto& [call, count] : calls) {
+            for (int n = 1; n <= count; ++n) {
+                SCOPED_TRACE(call + " #" + std::to_string(n));
+                reset();
+                int status = 0;
+                RunCapture("strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                               ":signal=KILL:when=" + std::to_string(n) + " " + command +
+                               " 2>/dev/null",
+                           &status);
+                if (status != 0) ++kills;
+                check();
+            }
+        }
+        EXPECT_GT(kills, 10) << "the kills did not happen";
+    }
+
     void KillAtEveryCall(const std::string& name, const std::string& backup, const char* kind,
                          const std::string& oldContent, bool oldPresent,
                          const std::string& newContent) {
@@ -137,43 +160,31 @@ protected:
         };
         std::string command = Command("C:\\" + name, "C:\\" + backup, kind, "C:\\Z");
         reset();
-        std::map<std::string, int> calls = FileCalls(command);
-        ASSERT_TRUE(dir.Exists(name));
+        int status = 0;
+        RunCapture(command, &status);
+        ASSERT_EQ(status, 0);
         ASSERT_EQ(dir.Read(name), newContent);
-        int kills = 0;
-        for (const auto& [call, count] : calls) {
-            for (int n = 1; n <= count; ++n) {
-                SCOPED_TRACE(call + " #" + std::to_string(n));
-                reset();
-                int status = 0;
-                RunCapture("strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
-                               ":signal=KILL:when=" + std::to_string(n) + " " + command +
-                               " 2>/dev/null",
-                           &status);
-                if (status != 0) ++kills;
-                bool done = dir.Exists(name) && dir.Read(name) == newContent;
-                if (oldPresent) {
-                    ASSERT_TRUE(dir.Exists(name)) << "the start-up file was lost";
-                    std::string now = dir.Read(name);
-                    EXPECT_TRUE(now == oldContent || now == newContent) << now;
-                } else if (dir.Exists(name)) {
-                    EXPECT_EQ(dir.Read(name), newContent);
-                }
-                // The backup is the previous one until it holds the old content; once the
-                // new file is in place it holds the old content (or, without an old file,
-                // may be gone).
-                if (dir.Exists(backup)) {
-                    std::string bak = dir.Read(backup);
-                    EXPECT_TRUE(bak == previousBackup || (oldPresent && bak == oldContent)) << bak;
-                    if (done && oldPresent) {
-                        EXPECT_EQ(bak, oldContent);
-                    }
-                } else {
-                    EXPECT_FALSE(oldPresent) << "the backup was lost";
-                }
+        KillEach(command, reset, [&] {
+            bool done = dir.Exists(name) && dir.Read(name) == newContent;
+            if (oldPresent) {
+                ASSERT_TRUE(dir.Exists(name)) << "the start-up file was lost";
+                std::string now = dir.Read(name);
+                EXPECT_TRUE(now == oldContent || now == newContent) << now;
+            } else if (dir.Exists(name)) {
+                EXPECT_EQ(dir.Read(name), newContent);
             }
-        }
-        EXPECT_GT(kills, 10) << "the kills did not happen";
+            // The backup is the previous one until it holds the old content; once the new
+            // file is in place it holds the old content (or, without an old file, may be gone).
+            if (dir.Exists(backup)) {
+                std::string bak = dir.Read(backup);
+                EXPECT_TRUE(bak == previousBackup || (oldPresent && bak == oldContent)) << bak;
+                if (done && oldPresent) {
+                    EXPECT_EQ(bak, oldContent);
+                }
+            } else {
+                EXPECT_FALSE(oldPresent) << "the backup was lost";
+            }
+        });
     }
 
     TempDir dir;
@@ -192,6 +203,27 @@ TEST_F(StartupKillTest, EnvironmentUpdateWithoutAFile) {
 TEST_F(StartupKillTest, FileHandleUpdate) {
     KillAtEveryCall("CONFIG.SYS", "CONFIG.BAK", "files", "FILES=20\r\nBUFFERS=20\r\n", true,
                     "FILES=40\r\nBUFFERS=20\r\n");
+}
+
+TEST_F(StartupKillTest, SettingsFileUpdate) {
+    const std::string old = "TOG=1,\r\nMAC=D:\\A\\LONG\\OLD\\PLACE\r\nRES=\r\nTEMP=\r\nKBD=ZK2\r\n";
+    const std::string updated =
+        "TOG=1,\r\nMAC=C:\\Z\\MAC\r\nRES=C:\\Z\r\nTEMP=C:\\Z\r\nKBD=ZK2\r\n";
+    auto reset = [&] { dir.Write("Z/Z.ENV", old); };
+    std::string command = "env ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" +
+                          ShellQuote("C=" + dir.Path() + ":Z=" + dir.Path()) + " " +
+                          ShellQuote(std::string(ZK_BIN_DIR) + "/install_startup_update") +
+                          " zenv 'C:\\Z'";
+    reset();
+    int status = 0;
+    RunCapture(command, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(dir.Read("Z/Z.ENV"), updated);
+    KillEach(command, reset, [&] {
+        ASSERT_TRUE(dir.Exists("Z/Z.ENV")) << "the settings file was lost";
+        std::string now = dir.Read("Z/Z.ENV");
+        EXPECT_TRUE(now == old || now == updated) << now;
+    });
 }
 
 }  // namespace
