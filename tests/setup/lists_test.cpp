@@ -176,6 +176,21 @@ TEST_F(ListsTest, TheGridWritesItsSlotsAndTheLightBar) {
     for (std::uint16_t col = 42; col < 50; ++col) EXPECT_EQ(screen.Attr(15, col), 0x7E);
 }
 
+TEST_F(ListsTest, TheGridTakesTheMonochromeSlots) {
+    OpenScreen();
+    SetupAttrsInit(false);
+    std::int16_t selection = 0;
+    GridDraw(kNarrow, {"ARC"}, &selection);
+    ScrShow();
+    EXPECT_EQ(screen.Attr(16, 32), 0x70);  // the bar on New
+    EXPECT_EQ(screen.Attr(16, 37), 0x0F);  // a name
+    selection = 1;
+    GridDraw(kNarrow, {"ARC"}, &selection);
+    ScrShow();
+    EXPECT_EQ(screen.Attr(16, 32), 0x0F);  // New in the list rows' slot
+    EXPECT_EQ(screen.Attr(16, 37), 0x70);
+}
+
 // ---- The name dialog ------------------------------------------------------------------------
 
 TEST_F(ListsTest, AskNameReturnsWhatWasTyped) {
