@@ -93,10 +93,7 @@ void EditOneColour(std::uint16_t index) {
     CursorShow();
 }
 
-void DrawList(const Page& page) {
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
-               page.help, page.title, 0, kListFooter);
-}
+void DrawList(const Page& page) { DrawPageWindow(page, kListFooter); }
 
 }  // namespace
 

@@ -233,11 +233,6 @@ bool EditMacroSet(const std::string& name, std::string line) {
 
 namespace {
 
-void DrawPage(const Page& page, const char* footer) {
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
-               page.help, page.title, 0, footer);
-}
-
 bool NoMacroSets() {
     WorkingList sets;
     FillSetList(sets.list);
@@ -249,7 +244,7 @@ KeyCode EditMacroSets(const Page& page) {
     FillSetList(sets.list);
     std::int16_t selection = 0;
     for (;;) {
-        DrawPage(page, kSetsFooter);
+        DrawPageWindow(page, kSetsFooter);
         GridDraw(kSetGrid, SetNames(sets.list), &selection);
         ScrShow();
         const KeyCode key = KeyGet(kIoWait);
@@ -298,7 +293,7 @@ KeyCode ChooseDefaultMacroSet(const Page& page) {
         }
     }
     for (;;) {
-        DrawPage(page, kDefaultFooter);
+        DrawPageWindow(page, kDefaultFooter);
         GridDraw(kDefaultGrid, names, &selection);
         ScrShow();
         const KeyCode key = KeyGet(kIoWait);

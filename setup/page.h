@@ -145,6 +145,9 @@ struct Page {
     }
 };
 
+// Draws the page's window in the page slot: its frame, title and help lines, and the footer.
+void DrawPageWindow(const Page& page, const char* footer);
+
 // The bodies of the kinds.
 KeyCode RunChoicePage(const Page& page);
 KeyCode RunBarPage(const Page& page);

@@ -182,11 +182,6 @@ struct FileTypeTable {
 const FileTypeTable kTabsTable = {&kTabsGrid, kListTabs};
 const FileTypeTable kCompileTable = {&kCompileGrid, kListCompile};
 
-void DrawPage(const Page& page, const char* footer) {
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
-               page.help, page.title, 0, footer);
-}
-
 void EndPage(const Page& page) {
     if (page.redrawsMenu) RedrawMenu();
 }
@@ -204,7 +199,7 @@ bool FileTypeGrid(const Page& page, const FileTypeTable& types, std::int16_t* se
     const ListGrid& grid = *types.grid;
     const StringList& table = SettingsList(types.kind);
     for (;;) {
-        DrawPage(page, kGridFooter);
+        DrawPageWindow(page, kGridFooter);
         GridDraw(grid, Names(table, '.', 3), selection);
         ScrShow();
         const KeyCode key = KeyGet(kIoWait);
@@ -274,7 +269,7 @@ KeyCode EditSkipList(const Page& page) {
     }
     std::int16_t selection = 0;
     for (;;) {
-        DrawPage(page, " \x18 \x19 \x1B \x1A Enter Del Esc ");
+        DrawPageWindow(page, " \x18 \x19 \x1B \x1A Enter Del Esc ");
         GridDraw(kSkipGrid, Names(skipped.list, 0, 3), &selection);
         ScrShow();
         const KeyCode key = KeyGet(kIoWait);
@@ -307,7 +302,7 @@ KeyCode EditQueryPathDictionary(const Page& page) {
     StringList& dictionary = SettingsList(kListPaths);
     std::int16_t selection = 0;
     for (;;) {
-        DrawPage(page, kGridFooter);
+        DrawPageWindow(page, kGridFooter);
         GridDraw(kPathGrid, Names(dictionary, '.', 8), &selection);
         ScrShow();
         const KeyCode key = KeyGet(kIoWait);

@@ -221,8 +221,7 @@ namespace {
 
 KeyCode ExplainQueryPatterns(const Page& page) {
     for (;;) {
-        DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
-                   page.help, page.title, 0, " PgUp PgDn Enter Esc ");
+        DrawPageWindow(page, " PgUp PgDn Enter Esc ");
         VioSetCurPos(11, 70, 0);
         ScrShow();
         const KeyCode key = KeyGet(kIoWait);
