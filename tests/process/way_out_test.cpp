@@ -165,5 +165,46 @@ TEST_F(WayOutTest, ZkdsWaysOut) {
     }
 }
 
+#ifdef ZK_DIST_DIR
+TEST_F(WayOutTest, TheInstallersWaysOut) {
+    const std::string installer = ShellQuote(std::string(ZK_DIST_DIR) + "/INSTALL.EXE");
+    std::map<std::string, std::string> env = {
+        {"ZK_DRIVES", "C=" + dir.Path() + ":Z=" + dir.Path()}, {"ZK_SYSTEM", "dos"}};
+    {
+        SCOPED_TRACE("cancelled");
+        TmuxSession session("cd " + ShellQuote(dir.Path()) + " && " + installer + "; printf '" +
+                                kPrompt + "'",
+                            env);
+        ASSERT_TRUE(session.WaitFor("Where do you want Zk installed?"));
+        session.SendKeys("Escape");
+        ASSERT_TRUE(session.WaitFor("Exit Redo"));
+        session.SendKeys("Escape");
+        ASSERT_TRUE(session.WaitFor(kPrompt));
+        std::vector<std::string> rows = session.Capture();
+        std::size_t text = 0;
+        while (text < rows.size() && rows[text].find("Install was canceled") == std::string::npos) {
+            ++text;
+        }
+        ASSERT_LT(text, rows.size());
+        auto [row, col] = session.Cursor();
+        EXPECT_EQ(col, static_cast<int>(std::string(kPrompt).size()));
+        EXPECT_GT(row, static_cast<int>(text));  // below the closing text, never over it
+        ExpectPromptAt(session, row);
+    }
+    {
+        SCOPED_TRACE("SIGTERM at the first question");
+        TmuxSession session("cd " + ShellQuote(dir.Path()) + " && " + installer + "; printf '" +
+                                kPrompt + "'",
+                            env);
+        ASSERT_TRUE(session.WaitFor("Where do you want Zk installed?"));
+        auto [row, col] = session.Cursor();
+        int pid = ProgramPid(session);
+        ASSERT_GT(pid, 0);
+        kill(pid, SIGTERM);
+        ExpectTerminatedBelow(session, row, col);
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace zk::test
