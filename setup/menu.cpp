@@ -42,8 +42,8 @@ const char kMenuFooter[] = " \x18 \x19 Enter Esc ";
 // marked where they belong.
 const Page* const kKeyboardPages[] = {
     &PageInsertTypeoverMode,
-    // " standard keyboard " (PageStandardKeyboard) goes here.
-    // " keyboard map " (PageKeyboardMap) goes here.
+    &PageStandardKeyboard,
+    &PageKeyboardMap,
 };
 const Page* const kDisplayPages[] = {
     &PageCursorShape,

@@ -53,6 +53,13 @@ void ShowDirectoryError(std::uint16_t row, std::uint16_t col);
 // Printer options.
 extern const Page PagePrinterOptions;
 
+// The keyboard: the standard keyboard choice and the keyboard maps.
+extern const Page PageStandardKeyboard;
+extern const Page PageKeyboardMap;
+// Creates the standard map ZK2 (the built-in binding with Ins and ShiftIns exchanged) unless
+// a valid one exists.
+void CreateStandardMap();
+
 // The leading decimal number of a text: blanks and tabs skipped, an optional sign, digits up
 // to the first other character; 0 without digits. Saturates far outside any page's range.
 long ParseLeadingNumber(const char* text);

@@ -44,15 +44,10 @@ void KeyDiscardTypeAhead() {
     if (peeked.status == kKeyComplete) KbdFlushBuffer(0);
 }
 
-KeyCode KeyReadMarked(KeyRecord* record) {
-    std::uint8_t oldChr = record->chr;
-    std::uint8_t oldScan = record->scan;
-    KbdCharIn(record, kIoNoWait, 0);
-    if ((record->status & kKeyComplete) == 0) {
-        record->chr = oldChr;
-        record->scan = oldScan;
-        return 0;
-    }
+namespace {
+
+// The marked code of a complete key record, also stored in the record's first word.
+KeyCode MarkRecord(KeyRecord* record) {
     KeyCode code = MakeCode(*record);
     if (record->chr == 0xE0 && record->scan != 0) {
         code = static_cast<KeyCode>(code & 0xFF00);
@@ -70,6 +65,29 @@ KeyCode KeyReadMarked(KeyRecord* record) {
     }
     record->chr = static_cast<std::uint8_t>(code & 0xFF);
     record->scan = static_cast<std::uint8_t>(code >> 8);
+    return code;
+}
+
+}  // namespace
+
+KeyCode KeyReadMarked(KeyRecord* record) {
+    std::uint8_t oldChr = record->chr;
+    std::uint8_t oldScan = record->scan;
+    KbdCharIn(record, kIoNoWait, 0);
+    if ((record->status & kKeyComplete) == 0) {
+        record->chr = oldChr;
+        record->scan = oldScan;
+        return 0;
+    }
+    return MarkRecord(record);
+}
+
+KeyCode KeyReadMarkedWait(KeyRecord* record) {
+    KeyCode code = KeyReadMarked(record);
+    while (code == 0) {
+        KbdCharIn(record, kIoWait, 0);
+        if ((record->status & kKeyComplete) != 0) code = MarkRecord(record);
+    }
     return code;
 }
 

@@ -38,6 +38,9 @@ KeyCode KeyGet(std::uint16_t noWait);
 void KeyDiscardTypeAhead();
 // setup's keyboard map editor: tells shifted cursor-pad keys apart; never waits.
 KeyCode KeyReadMarked(KeyRecord* record);
+// KeyReadMarked that waits until a key arrives: the map editor has nothing to do between
+// keys, and waiting costs no processor time where polling would.
+KeyCode KeyReadMarkedWait(KeyRecord* record);
 
 // The tones of the three programs.
 enum : std::uint16_t {

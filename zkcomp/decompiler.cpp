@@ -98,28 +98,6 @@ private:
 
 }  // namespace
 
-std::vector<HelpEntry> HelpParse(std::string_view data) {
-    std::vector<HelpEntry> entries;
-    std::size_t words = data.size() / 2;
-    auto word = [&](std::size_t i) {
-        return static_cast<unsigned>(static_cast<unsigned char>(data[2 * i]) |
-                                     (static_cast<unsigned char>(data[2 * i + 1]) << 8));
-    };
-    std::size_t i = 0;
-    while (i < words && word(i) != 0) ++i;  // the header
-    i += 2;                                  // its zero word and the word after it
-    for (; i < words && word(i) != 0; ++i) {
-        unsigned offset = word(i);
-        if (offset <= 256 || offset >= data.size()) continue;
-        std::string_view entry = data.substr(offset);
-        entry = entry.substr(0, entry.find('\0'));
-        std::size_t tab = entry.find('\t');
-        if (tab == std::string_view::npos || tab + 1 == entry.size()) continue;
-        entries.push_back({std::string(entry.substr(0, tab)), std::string(entry.substr(tab + 1))});
-    }
-    return entries;
-}
-
 std::int16_t HelpLoad(std::vector<HelpEntry>& entries) {
     char value[100];
     if (GetEnvValue("Z", value, sizeof value, 1) != kNoError) return kResultNoHelp;

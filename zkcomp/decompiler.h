@@ -8,19 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/helpfile.h"
 #include "zkcomp/streams.h"
 
 namespace zk {
-
-// One entry of the help file: "function name", tab, "key text".
-struct HelpEntry {
-    std::string function;
-    std::string keyText;
-};
-
-// The help entries of a help file's bytes, in entry-table order. Offsets that point outside
-// the data and entries that are empty, have no tab or nothing after it are passed over.
-std::vector<HelpEntry> HelpParse(std::string_view data);
 
 // Reads <Z>\ZK.HLP (Z from the environment). Returns 0, or 1 when it cannot be loaded.
 std::int16_t HelpLoad(std::vector<HelpEntry>& entries);

@@ -2,16 +2,17 @@
 """Makes a small ready installation for trying the programs: Z.ENV, ZK.HLP and a MAC
 directory in one host directory.
 
-    make_sample.py HOST_DIRECTORY DOS_DIRECTORY [ZKCOMP]
+    make_sample.py HOST_DIRECTORY DOS_DIRECTORY STANDARD_HELP [ZKCOMP]
 
 HOST_DIRECTORY is where the files go; DOS_DIRECTORY is the same place as the programs see it
-through the drive map (for example C:\\ZK), used for the directory lines of Z.ENV. With
-ZKCOMP, the path of the built macro compiler, the MAC directory also gets two compiled macros
-made from sources of the distribution, and a macro set that names them.
+through the drive map (for example C:\\ZK), used for the directory lines of Z.ENV.
+STANDARD_HELP is the project's standard help file (the build's ZK.HLP, made by the CMake
+target zk_standard_help), copied in as ZK.HLP. With ZKCOMP, the path of the built macro
+compiler, the MAC directory also gets two compiled macros made from sources of the
+distribution, and a macro set that names them.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 
@@ -20,76 +21,9 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 MACROS = ["RULER", "OPENLINE"]
 MACRO_SET = ("EDIT.SET", "RULER,OPENLINE, , , , , , , , ,")
 
-# The editor's functions and the keys they are bound to; the key texts are names of the
-# keyboard map key-name table ("Shft" or "Ctrl" followed by an arrow character for the arrow
-# keys, one blank for a function without a key).
-FUNCTIONS = [
-    ("Save file", "F2"),
-    ("Quit", "F3"),
-    ("Next window", "F4"),
-    ("Search forward", "F5"),
-    ("Search backward", "ShftF5"),
-    ("Translate", "F6"),
-    ("Record macro", "F7"),
-    ("Play macro", "F8"),
-    ("Compile", "F9"),
-    ("Execute command", "F10"),
-    ("Insert/Typeover", "Ins"),
-    ("Paste clipboard", "ShftIns"),
-    ("Copy to clipboard", "CtrlIns"),
-    ("Cut to clipboard", "ShftDel"),
-    ("Delete line", "CtrlY"),
-    ("Undo", "AltU"),
-    ("Mark block", "AltM"),
-    ("Mark line", "AltL"),
-    ("Top of file", "CtrlPgUp"),
-    ("End of file", "CtrlPgDn"),
-    ("Word \x1b", "Ctrl\x1b"),
-    ("Word \x1a", "Ctrl\x1a"),
-    ("Scroll \x18", "Shft\x18"),
-    ("Scroll \x19", "Shft\x19"),
-    ("Start of line", "ShftHome"),
-    ("Go to line", "CtrlG"),
-    ("Query", "AltQ"),
-    ("Directory", "AltD"),
-    ("Split line", "CtrlEnter"),
-    ("Centre line", "Center"),
-    ("Sort block", " "),
-]
-
-# Headings that the editor shows between the groups of its help; the second offset list of
-# the file points at them.
-HEADINGS = [
-    "Zk standard keys",
-    "Files and windows",
-    "Editing",
-    "Cursor movement",
-]
-
-
-def help_file():
-    header = [0x4B5A, 0x0100]           # any non-zero words
-    after_header = 0x0001               # not interpreted by the companion programs
-    text = bytearray()
-    heading_offsets = []
-    entry_offsets = []
-    # Offsets of help entries must exceed 256: the headings and an introduction come first.
-    fixed = 2 * (len(header) + 1 + 1 + len(FUNCTIONS) + 1 + len(HEADINGS) + 1)
-    intro = ("Press the key shown after a function to use it. Keys can be moved to other "
-             "functions with the keyboard map editor of setup; the editor then reads the "
-             "map and its help file from the Z directory. ")
-    for heading in HEADINGS:
-        heading_offsets.append(fixed + len(text))
-        text += heading.encode("latin-1") + b"\0"
-    text += intro.encode("latin-1") * 2 + b"\0"
-    for name, key in FUNCTIONS:
-        entry_offsets.append(fixed + len(text))
-        text += (name + "\t" + key).encode("latin-1") + b"\0"
-    assert entry_offsets[0] > 256
-    words = header + [0, after_header] + entry_offsets + [0] + heading_offsets + [0]
-    data = struct.pack("<%dH" % len(words), *words) + bytes(text)
-    assert len(data) < 8192
-    return data
+# The standard help file comes with the editor and is older than every keyboard map made
+# from it (a map's help file as old as ZK.HLP counts as made for other functions).
+STANDARD_HELP_TIME = 946684800  # 2000-01-01
 
 
 def settings_file(dos_directory):
@@ -141,16 +75,17 @@ def compile_macros(zkcomp, host, dos):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (4, 5):
         sys.stderr.write(__doc__)
         return 2
-    host, dos = sys.argv[1], sys.argv[2].rstrip("\\")
+    host, dos, standard_help = sys.argv[1], sys.argv[2].rstrip("\\"), sys.argv[3]
     os.makedirs(os.path.join(host, "MAC"), exist_ok=True)
     with open(os.path.join(host, "Z.ENV"), "wb") as out:
         out.write(settings_file(dos))
-    with open(os.path.join(host, "ZK.HLP"), "wb") as out:
-        out.write(help_file())
-    if len(sys.argv) == 4 and not compile_macros(sys.argv[3], host, dos):
+    target = os.path.join(host, "ZK.HLP")
+    shutil.copyfile(standard_help, target)
+    os.utime(target, (STANDARD_HELP_TIME, STANDARD_HELP_TIME))
+    if len(sys.argv) == 5 and not compile_macros(sys.argv[4], host, dos):
         return 1
     return 0
 

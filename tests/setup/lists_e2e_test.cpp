@@ -392,6 +392,7 @@ TEST_F(ListsTerminalTest, TheSampleInstallationHasCompiledMacrosAndASet) {
     const std::string make = "python3 " + ShellQuote(std::string(ZK_SOURCE_DIR) +
                                                      "/setup/sample/make_sample.py") +
                              " " + ShellQuote(dir / "ZK") + " 'C:\\ZK' " +
+                             ShellQuote(ZK_STANDARD_HELP) + " " +
                              ShellQuote(std::string(ZK_BIN_DIR) + "/Zkcomp");
     int status = -1;
     RunCapture(make + " 2>&1", &status);

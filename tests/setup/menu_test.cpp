@@ -210,7 +210,7 @@ TEST_F(MenuTest, PgDnPastTheLastPageMovesToTheNextEntry) {
         std::vector<std::uint16_t> keys;  // after Enter on the entry
         int barRow;
     } cases[] = {
-        {"Keyboard to Display", 0, {kKeyPgDn}, 4},
+        {"Keyboard to Display", 0, {kKeyPgDn, kKeyPgDn, kKeyPgDn}, 4},
         {"Esc leaves the pages and moves on too", 0, {kKeyEsc}, 4},
         {"Temp Directory to Save settings", 12, {kKeyPgDn}, 17},
         {"Compilers to Memory usage", 8, {kKeyPgDn}, 12},
@@ -237,7 +237,7 @@ TEST_F(MenuTest, PgUpOpensTheEntryAboveAtItsLastPage) {
         const char* title;
     } cases[] = {
         {"Auto-save: Memory usage at its last page", 10, " change buffer size "},
-        {"Display: Keyboard at its last page", 1, " insert/typeover mode "},
+        {"Display: Keyboard at its last page", 1, " keyboard map "},
         {"Keyboard: Keyboard at its first page", 0, " insert/typeover mode "},
         {"Save settings: Temp Directory", 13, " temporary directory "},
         {"Temp Directory: Backup files at its last page (backup options for option A)", 12,
@@ -255,12 +255,14 @@ TEST_F(MenuTest, PgUpOpensTheEntryAboveAtItsLastPage) {
 }
 
 TEST_F(MenuTest, PgUpOnTheFirstPageOfKeyboardShowsItsPagesFromTheStart) {
-    // PgUp on Keyboard runs its pages from the first page, as PgDn would; PgDn then passes
-    // the end and the bar moves to Display.
-    Push({kKeyPgUp, kKeyPgDn, kKeyEsc, kKeyEnter});
+    // PgUp on Keyboard runs its pages from the first page, as PgDn would; PgDn through its
+    // three pages then passes the end and the bar moves to Display.
+    Push({kKeyPgUp, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyEsc, kKeyEnter});
     Run();
     EXPECT_TRUE(Shows(snap.pictures[1], " insert/typeover mode "));
-    EXPECT_EQ(BarRow(snap.pictures[2]), 4);
+    EXPECT_TRUE(Shows(snap.pictures[2], " standard keyboard "));
+    EXPECT_TRUE(Shows(snap.pictures[3], " keyboard map "));
+    EXPECT_EQ(BarRow(snap.pictures[4]), 4);
 }
 
 TEST_F(MenuTest, ThePageRunsWhileItsEntryStaysHighlighted) {

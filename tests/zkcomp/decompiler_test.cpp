@@ -104,11 +104,9 @@ TEST_F(Help, BadFilesGiveWhatCanBeRead) {
     ASSERT_EQ(outside.Build().size(), outsideSize);
     std::vector<HelpEntry> entries = Entries(outside);
     ASSERT_EQ(entries.size(), 1u);
-    // An entry without its zero byte at the end of the file runs to the end.
+    // An entry without its zero byte at the end of the file is no entry.
     std::string cut = file.substr(0, file.size() - 1);
-    entries = HelpParse(cut);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].keyText, "Down");
+    EXPECT_EQ(HelpParse(cut).size(), 0u);
     // A file cut inside its entry table, or with no zero word at all, or an odd byte.
     EXPECT_EQ(HelpParse(file.substr(0, 9)).size(), 0u);
     EXPECT_EQ(HelpParse(std::string(64, '\x01')).size(), 0u);

@@ -294,10 +294,10 @@ TEST_F(ZkcompDrive, DecompileWithoutHelp) {
 
 TEST_F(ZkcompDrive, HelpFileWithOffsetsOutsideIt) {
     test::HelpFixture help;
-    help.entries = {{"cursor down", "Down"}};
+    help.entries = {{"cursor down", "Down"}, {"cursor up", "Up"}};
     help.extraOffsets = {0xFFF0, 0x7000};
     std::string file = help.Build();
-    // Also cut short: the last entry loses its zero byte.
+    // Also cut short: the last entry loses its zero byte, and is no entry.
     root.Write("z/ZK.HLP", file.substr(0, file.size() - 1));
     root.Write("work/FOO.MAC", Bytes("00 50 00 48 00 00"));
     EXPECT_EQ(Run({"FOO.MAC"}), 0);

@@ -1,0 +1,83 @@
+// The map save killed at every system call of the program (strace's fault injection): each of
+// the two files is at every moment its old or its new contents, whole, and the help file is
+// never new while the map file is old.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/setup/keymap_fixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace zk::test {
+namespace {
+
+TEST(MapSaveKilled, EveryFileIsOldOrNew) {
+    int status = 0;
+    RunCapture("command -v strace >/dev/null 2>&1", &status);
+    if (status != 0) GTEST_SKIP() << "strace is not installed";
+    TempDir dir;
+    dir.MakeDir("ZK");
+    HelpBuilder help;
+    help.entries = {{"Save file", "F2"}, {"Quit", "F3"}, {"Insert mode", "Ins"}, {"Paste", "ShftIns"}};
+    dir.Write("ZK/ZK.HLP", help.Build());
+    HelpBuilder own = help;
+    own.entries[0].second = "AltA";
+    const std::string oldHelp = own.Build();
+    const std::string oldMap = Words({0x1E00, 0x3C00, 0x3C00, 0x0000});
+    auto restore = [&] {
+        RunCapture("rm -f " + ShellQuote(dir.Path()) + "/ZK/*");
+        dir.Write("ZK/ZK.HLP", help.Build());
+        dir.Write("ZK/MINE.HLP", oldHelp);
+        dir.Write("ZK/MINE.KBD", oldMap);
+    };
+    const std::string driver = "cd " + ShellQuote(dir.Path()) + " && ZK_DRIVES=" +
+                               ShellQuote(ConfinedDrives(dir.Path())) + " ";
+    const std::string program = ShellQuote(std::string(ZK_BIN_DIR) + "/mapsave_driver") +
+                                " 'C:\\ZK\\MINE' 1 CtrlF11";
+    restore();
+    RunCapture(driver + program, &status);
+    ASSERT_EQ(status, 0);
+    const std::string newHelp = dir.Read("ZK/MINE.HLP");
+    const std::string newMap = dir.Read("ZK/MINE.KBD");
+    ASSERT_NE(newHelp, oldHelp);
+    ASSERT_NE(newMap, oldMap);
+
+    // The calls that open, write, flush, close, rename or remove files.
+    const char* const calls[] = {"openat", "write", "fsync", "fdatasync", "close", "rename",
+                                 "renameat2", "fchmod", "unlink", "unlinkat", "ftruncate",
+                                 "linkat"};
+    int kills = 0;
+    for (const char* call : calls) {
+        for (int n = 1; n <= 60; ++n) {
+            restore();
+            std::string command = driver + "strace -f -qq -o /dev/null -e trace=" + call +
+                                  " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) +
+                                  " " + program + " >/dev/null 2>&1";
+            RunCapture(command, &status);
+            std::string kbd = dir.Read("ZK/MINE.KBD");
+            std::string hlp = dir.Read("ZK/MINE.HLP");
+            SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
+            EXPECT_TRUE(kbd == oldMap || kbd == newMap);
+            EXPECT_TRUE(hlp == oldHelp || hlp == newHelp);
+            EXPECT_FALSE(hlp == newHelp && kbd == oldMap);
+            if (status == 0) {
+                // Not killed: the call came fewer than n times; the save is complete.
+                EXPECT_EQ(kbd, newMap);
+                EXPECT_EQ(hlp, newHelp);
+                break;
+            }
+            // Killed at that call (by the signal, or as the shell reports it: 128 + 9). Under
+            // the sanitizers the runtime's own calls may end the run otherwise.
+            if ((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
+                ++kills;
+        }
+    }
+    EXPECT_GT(kills, 25);
+}
+
+}  // namespace
+}  // namespace zk::test
