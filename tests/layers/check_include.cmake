@@ -8,6 +8,8 @@ foreach(directory ${includes})
   list(APPEND flags "-I${directory}")
 endforeach()
 string(MAKE_C_IDENTIFIER "${TARGET}_${HEADER}" name)
+# The probes stand apart from the tests' working directories, which a later check watches.
+file(MAKE_DIRECTORY "${WORK}")
 set(probe "${WORK}/probe_${name}.cpp")  # one per case: the cases run side by side
 file(WRITE "${probe}" "#include \"${HEADER}\"\n")
 execute_process(COMMAND ${COMPILER} -std=c++17 -E ${flags} "${probe}" -o /dev/null
