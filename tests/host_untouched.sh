@@ -15,7 +15,9 @@ listing() {
   echo "== home"
   if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then ls "$HOME" | sort; fi
   echo "== build"
-  (cd "$build" && find tests bin -mindepth 1 -printf '%p\n' 2>/dev/null | sort)
+  # The layer checks compile probes of their own into tests/layers: build products.
+  (cd "$build" && find tests bin -path tests/layers -prune -o -mindepth 1 -printf '%p\n' \
+    2>/dev/null | sort)
   echo "== source"
   if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git -C "$source" ls-files --others --exclude-standard | sort

@@ -123,6 +123,32 @@ protected:
         }
     }
 
+    // Kills command at every file call while it replaces directory/name (kept with that
+    // host name and mode), and checks that some runs found the old file, some the new one,
+    // never anything else, and that the name and mode held through every run.
+    void ExpectWholeAfterEveryKill(const char* what, const std::string& command,
+                                   const std::string& directory, const std::string& name,
+                                   mode_t mode, const std::string& oldContent,
+                                   const std::string& newContent, int leastKilled) {
+        const std::string path = directory + "/" + name;
+        KillTally tally = KillAtEveryCall(
+            Place(), command, dir / "trace", oldContent, newContent,
+            [&] {
+                Sweep(directory, {name});
+                dir.Write(path, oldContent);
+                chmod((dir / path).c_str(), mode);
+            },
+            [&] { return dir.Read(path); });
+        Report(what, tally);
+        EXPECT_GT(tally.killed, leastKilled);
+        EXPECT_GT(tally.oldWhole, 0);
+        EXPECT_GT(tally.newWhole, 0);
+        EXPECT_EQ(dir.Names(directory).count(name), 1u);
+        struct stat status {};
+        ASSERT_EQ(stat((dir / path).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+    }
+
     TempDir dir;
 };
 
@@ -139,23 +165,8 @@ TEST_F(KillTest, SetupsSaveAlwaysLeavesAWholeZEnv) {
     dir.MakeDir("work");
     dir.MakeDir("z");
     std::string command = ShellQuote(std::string(ZK_BIN_DIR) + "/save_settings") + " 20";
-    KillTally tally = KillAtEveryCall(
-        Place(), command, dir / "trace", oldContent, newContent,
-        [&] {
-            Sweep("z", {"z.env"});
-            dir.Write("z/z.env", oldContent);
-            chmod((dir / "z/z.env").c_str(), 0600);
-        },
-        [&] { return dir.Read("z/z.env"); });
-    Report("setup's save", tally);
-    EXPECT_GT(tally.killed, 20);
-    EXPECT_GT(tally.oldWhole, 0);
-    EXPECT_GT(tally.newWhole, 0);
-    // The file kept its host name and mode through every run.
-    EXPECT_EQ(dir.Names("z").count("z.env"), 1u);
-    struct stat status {};
-    ASSERT_EQ(stat((dir / "z/z.env").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    ExpectWholeAfterEveryKill("setup's save", command, "z", "z.env", 0600, oldContent,
+                              newContent, 20);
 }
 
 TEST_F(KillTest, TheKillThatLostZEnvFindsTheOldFile) {
@@ -184,22 +195,8 @@ TEST_F(KillTest, AMacroSetIsAlwaysTheOldOrTheNewSet) {
     dir.MakeDir("z/mac");
     std::string command = ShellQuote(std::string(ZK_BIN_DIR) + "/save_macro_set") + " " +
                           ShellQuote(line);
-    KillTally tally = KillAtEveryCall(
-        Place(), command, dir / "trace", oldContent, line + "\r\n",
-        [&] {
-            Sweep("z/mac", {"edit.set"});
-            dir.Write("z/mac/edit.set", oldContent);
-            chmod((dir / "z/mac/edit.set").c_str(), 0640);
-        },
-        [&] { return dir.Read("z/mac/edit.set"); });
-    Report("a macro set", tally);
-    EXPECT_GT(tally.killed, 10);
-    EXPECT_GT(tally.oldWhole, 0);
-    EXPECT_GT(tally.newWhole, 0);
-    EXPECT_EQ(dir.Names("z/mac").count("edit.set"), 1u);
-    struct stat status {};
-    ASSERT_EQ(stat((dir / "z/mac/edit.set").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    ExpectWholeAfterEveryKill("a macro set", command, "z/mac", "edit.set", 0640, oldContent,
+                              line + "\r\n", 10);
 }
 
 TEST_F(KillTest, ZkcompsOutputIsAlwaysTheOldOrTheNewFile) {
