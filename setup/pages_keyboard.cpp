@@ -92,8 +92,7 @@ const char* const kStandardKeyboardHelp[] = {
 
 KeyCode ChooseStandardKeyboard(const Page& page) {
     int choice = TogGetFlag(kTogStandardKeyboard) == 1 ? 1 : 0;
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage], page.help,
-               page.title, 0, " \x18 \x19 PgUp PgDn Esc ");
+    DrawPageWindow(page, " \x18 \x19 PgUp PgDn Esc ");
     for (;;) {
         for (int option = 0; option < 2; ++option) {
             const std::uint8_t* attr = &SetupAttrs.slot[option == choice ? kSlotField : kSlotEmphasis];
@@ -195,8 +194,7 @@ const char* const kKeyboardMapHelp[] = {
 };
 
 void DrawMapPage(const Page& record, const MapPage& page) {
-    DrawWindow(record.top, record.left, record.bottom, record.right, SetupAttrs.slot[kSlotPage],
-               record.help, record.title, 0, " \x18 \x19 PgUp PgDn Enter Esc ");
+    DrawPageWindow(record, " \x18 \x19 PgUp PgDn Enter Esc ");
     for (std::uint16_t row = 0; row < kItemRows; ++row) {
         auto item = static_cast<std::uint16_t>(page.top + row);
         if (item >= page.Items()) break;
