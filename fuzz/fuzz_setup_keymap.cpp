@@ -92,6 +92,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/fuzz_keymap.XXXXXX";
     directory = mkdtemp(pattern);
     std::filesystem::create_directories(directory + "/ZK");
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(directory, error);
+    });
     // Every drive letter is the temporary directory: nothing outside it can be touched.
     std::string drives;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
