@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mkdir((directory + "/ZK/MAC").c_str(), 0755);
     static zk::MemoryConsole console;
     zk::PlatSetConsole(&console);
-    zk::PlatFilesInit(("C=" + directory).c_str(), nullptr);
+    // Every drive a program reaches without a list is the temporary directory.
+    zk::PlatFilesInit(("A=" + directory + ":C=" + directory + ":Z=" + directory).c_str(), nullptr);
     zk::SettingsSetLine(zk::kFixedMac, "MAC=C:\\ZK\\MAC");
     return 0;
 }
