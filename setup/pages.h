@@ -43,12 +43,14 @@ extern const Page PageTempDirectory;
 // 0 when the path is usable as a directory; the file system's error for a bad drive; 1 when
 // it is not found or is not a directory.
 int DirectoryCheck(const char* path);
+// Room for the message of DirectoryEnsure, its end included.
+constexpr std::uint16_t kDirectoryMessageSize = 32;
 // 0 when the directory exists or was created (after asking); -1 or the file system's error
-// otherwise. message receives "Invalid Drive." or "Unable to create directory." when that
-// failure is to be shown, and is empty when the user declined.
+// otherwise. message (kDirectoryMessageSize bytes) receives "Invalid Drive." or "Unable to
+// create directory." when that failure is to be shown, and is empty when the user declined.
 int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char* message);
-// Shows the text of EditBuffer in an error box, sounds the tone and waits.
-void ShowDirectoryError(std::uint16_t row, std::uint16_t col);
+// Shows the message (at most 39 characters of it) in an error box, sounds the tone and waits.
+void ShowDirectoryError(std::uint16_t row, std::uint16_t col, const char* message);
 
 // Printer options.
 extern const Page PagePrinterOptions;

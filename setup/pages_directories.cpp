@@ -92,7 +92,7 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
     ScrShow();
     int result;
     if (check == kErrInvalidDrive || check == kErrNotDosDisk) {
-        std::strcpy(message, "Invalid Drive.");
+        std::snprintf(message, kDirectoryMessageSize, "%s", "Invalid Drive.");
         result = -1;
     } else {
         std::uint16_t choice = ChooseTwo(static_cast<std::uint16_t>(row + 3),
@@ -100,7 +100,7 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
         if (choice != 0 || LastKey == kKeyEsc) {
             result = -1;
         } else if (Result r = DosMkDir(path, 0)) {
-            std::strcpy(message, "Unable to create directory.");
+            std::snprintf(message, kDirectoryMessageSize, "%s", "Unable to create directory.");
             result = r;
         } else {
             result = 0;
@@ -111,13 +111,13 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
     return result;
 }
 
-void ShowDirectoryError(std::uint16_t row, std::uint16_t col) {
+void ShowDirectoryError(std::uint16_t row, std::uint16_t col, const char* message) {
     // A framed box of three rows and 42 columns, without title or footer.
     DrawWindow(row, col, static_cast<std::uint16_t>(row + 2), static_cast<std::uint16_t>(col + 41),
                SetupAttrs.slot[kSlotEmphasis], nullptr, nullptr, 0, nullptr);
-    std::size_t length = std::strlen(EditBuffer);
+    std::size_t length = std::strlen(message);
     if (length > 39) length = 39;
-    ScrWriteCharsAttr(EditBuffer, static_cast<std::uint16_t>(length),
+    ScrWriteCharsAttr(message, static_cast<std::uint16_t>(length),
                       static_cast<std::uint16_t>(row + 1), static_cast<std::uint16_t>(col + 2),
                       &SetupAttrs.slot[kSlotPage], 0);
     ScrShow();
@@ -140,12 +140,13 @@ KeyCode RunDirectoryPage(const Page& page) {
 
     const KeyCode key = LastKey;
     const std::string typed = EditBuffer;
-    int result = DirectoryEnsure(typed.c_str(), page.checkRow, page.col, EditBuffer);
+    char message[kDirectoryMessageSize];
+    int result = DirectoryEnsure(typed.c_str(), page.checkRow, page.col, message);
     if (result == 0) {
         StoreDirectory(page.line, typed.c_str());
-    } else if (EditBuffer[0] != '\0') {
+    } else if (message[0] != '\0') {
         DrawDirectoryPage(page);
-        ShowDirectoryError(page.checkRow, page.col);
+        ShowDirectoryError(page.checkRow, page.col, message);
     }
     // The sequence moves on with the key that ended the edit, even when the value was refused.
     LastKey = key;

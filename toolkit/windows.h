@@ -23,6 +23,10 @@ constexpr char kFrameBottomRight = '\xD9';
 // Draws the single-line frame of the rectangle, characters only (the colours stay).
 void DrawFrame(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right);
 
+// Fills the rectangle with blanks in attr (attr 0 keeps what is there), writes the lines from
+// column left + 2 of the row below the top, draws the frame, centres the title in the top
+// border and writes the footer into the bottom one. With a field width it then edits
+// EditBuffer behind the last line and returns the edited length; otherwise it returns 0.
 std::uint16_t DrawWindow(std::uint16_t top, std::uint16_t left, std::uint16_t bottom,
                          std::uint16_t right, std::uint8_t attr, LineList lines, const char* title,
                          std::uint16_t fieldWidth, const char* footer);
@@ -67,22 +71,25 @@ struct InstallChoiceAttrs {
     std::uint8_t bar;
     std::uint8_t done;
 };
-// Starts in the colour values (labels 0x1E, bar 0x7E, done 0x1F); install puts its monochrome
-// values here when the screen has no colour.
+// Starts in the colour values (labels 0x1E, bar 0x7E, done 0x1F); on a screen without colour
+// the caller puts its monochrome values here.
 extern InstallChoiceAttrs InstallChoice;
 // install's choice (0 or 1).
 std::uint16_t InstallChooseTwo(std::uint16_t row, std::uint16_t col, const char* first,
                                const char* second, std::uint16_t initial);
 
+// Writes "Working . . ." on row 22 (on 1) or blanks it (on 0), shows it and drops the keys
+// typed meanwhile.
 void ShowWorking(std::uint16_t on);
+// setup's choice colours for a choice on the blue main screen (1) or inside a page (0); in
+// colour only.
 void ChoiceOnScreen(std::uint16_t onMainScreen);
 
-// setup's colour flag, kept at start-up from ScrIsColour. DrawWindow's footer rule and
-// ChoiceOnScreen read it; install sets it from its own ScrIsColour test.
+// The colour flag, kept at start-up from ScrIsColour; DrawWindow's footer rule and
+// ChoiceOnScreen read it.
 extern bool SetupColour;
 
-// SetupColour set, InstallChoice in its colour values (part of
-// ToolkitReset).
+// SetupColour set, InstallChoice in its colour values (part of ToolkitReset).
 void WindowsReset();
 
 }  // namespace zk

@@ -38,7 +38,7 @@ constexpr const char* kHelpLines[] = {
     " D         view by date/time",
     " E         view by extension",
     " N         view by name",
-    nullptr,
+    "",
 };
 
 // Keys of the list.
@@ -189,7 +189,7 @@ void ListDrawWindow(const ListWindow& window) {
                           &attr, 0);
     }
     if (window.lines != nullptr) {
-        for (std::uint16_t i = 0; window.lines[i] != nullptr; ++i) {
+        for (std::uint16_t i = 0; window.lines[i][0] != '\0'; ++i) {
             ScrWriteChars(window.lines[i], U16(std::strlen(window.lines[i])), U16(top + 1 + i),
                           U16(left + 1), 0);
         }

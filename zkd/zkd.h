@@ -63,7 +63,7 @@ struct ListWindow {
     std::uint16_t width = 80;
     std::int32_t topIndex = 0;         // entry on the first list row (list window only)
     const char* title = nullptr;
-    const char* const* lines = nullptr;  // ends with a null pointer
+    const char* const* lines = nullptr;  // ends with an empty string, like a LineList
     std::uint16_t lineCount = 0;
     const char* footer = nullptr;
     std::uint8_t attr = 0x1F;

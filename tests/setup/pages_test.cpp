@@ -2,6 +2,7 @@
 // matters, and what each ending key stores, with the clamps and defaults of every page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -14,11 +15,6 @@
 namespace zk::test {
 namespace {
 
-// The column at which DrawWindow starts a title on a window from column left to right.
-std::uint16_t TitleColumn(std::uint16_t left, std::uint16_t right, const char* title) {
-    return static_cast<std::uint16_t>(left + (right - left + 1) / 2 - std::strlen(title) / 2);
-}
-
 class PagesTest : public SetupTest {
 protected:
     void SetUp() override {
@@ -29,8 +25,8 @@ protected:
     std::string Tog(std::uint16_t field) {
         return TogGetText(field);
     }
-    void ExpectTitle(const char* title, std::uint16_t left = 30, std::uint16_t right = 74) {
-        std::uint16_t col = TitleColumn(left, right, title);
+    // The title as it stands in the top border, from its first column.
+    void ExpectTitle(const char* title, std::uint16_t col) {
         EXPECT_EQ(console.Text(2, col, static_cast<std::uint16_t>(std::strlen(title))), title);
     }
     void ExpectFooter(const char* footer, std::uint16_t bottom = 19, std::uint16_t left = 30) {
@@ -43,74 +39,73 @@ protected:
 
 // ---- Two-way choices ------------------------------------------------------------------------
 
+// What each choice page shows, as the design places it: the title's first column, the
+// choice's row as it reads from column 32 (the prompt, then the two labels), and the columns
+// of the two labels.
 struct ChoiceCase {
     const Page* page;
     const char* title;
-    std::uint16_t field;
-    std::uint16_t row, col;
-    const char* first;
-    const char* second;
-    const char* prompt;     // the text that starts the choice's row at column 32
-    bool storeIndex;        // the tab key action stores the label's index
-    bool leaveOnUpDown;
+    std::uint16_t titleCol;
+    std::uint16_t field;      // the TOG= field number
+    std::uint16_t row;
+    const char* rowText;
+    std::uint16_t firstCol, secondCol;
+    bool oneIsSecond;         // a 1 in the field stands for the second label (tab key action)
+    bool leavesOnUpDown;
     std::uint16_t bottom;
 };
 
 const ChoiceCase kChoicePages[] = {
-    {&PageInsertTypeoverMode, " insert/typeover mode ", 9, 11, 44, "Insert", "Typeover",
-     "Start-up mode:", false, true, 19},
-    {&PageVideoZoom, " video zoom ", 10, 7, 52, "Yes", "No", "Start-up in this mode?", false,
-     false, 19},
-    {&PageShowChangeLines, " show change lines ", 16, 9, 63, "On", "Off",
-     "Start-up with show changes lines:", false, false, 19},
-    {&PageAutoPrompt, " auto-prompt ", 24, 8, 46, "On", "Off", "Set auto-prompt:", false, false,
-     19},
-    {&PageAutoIndent, " auto-indent ", 13, 9, 46, "On", "Off", "Set auto-indent:", false, false,
-     19},
-    {&PageTabKeyAction, " tab key action ", 22, 15, 37, "motion", "push", "Select:", true, false,
-     19},
-    {&PageShowHideMargin, " show/hide margin ", 14, 18, 42, "Yes", "No", "Show margin?", false,
-     false, 20},
-    {&PageQueryMethod, " query method ", 25, 10, 29, "Natural Language Query",
-     "Reqular Expression", "Select a query method:", false, false, 19},
-    {&PageIgnoreCaseQuery, " ignore letter capitalization ", 27, 9, 59, "On", "Off",
-     "Ignore letter capitalization: ", false, false, 19},
-    {&PageQueryMarks, " query marks ", 26, 8, 46, "On", "Off", "Set Query Marks:", false, false,
-     19},
-    {&PageIgnoreCaseSearch, " ignore letter capitalization ", 0, 9, 59, "On", "Off",
-     "Ignore letter capitalization: ", false, false, 19},
-    {&PageRegularExpressionSearch, " regular expression search ", 1, 12, 56, "On", "Off",
-     "Regular expression search:", false, false, 19},
-    {&PageRestoreLastSession, " restore last session ", 30, 9, 51, "Yes", "No",
-     "Disable z/r start-up?", false, true, 19},
+{&PageInsertTypeoverMode, " insert/typeover mode ", 41,
+     9, 11, "Start-up mode: Insert Typeover", 47, 54, false, true, 19},
+    {&PageVideoZoom, " video zoom ", 46,
+     10, 7, "Start-up in this mode? Yes No", 55, 59, false, false, 19},
+    {&PageShowChangeLines, " show change lines ", 43,
+     16, 9, "Start-up with show changes lines: On Off", 66, 69, false, false, 19},
+    {&PageAutoPrompt, " auto-prompt ", 46,
+     24, 8, "Set auto-prompt: On Off", 49, 52, false, false, 19},
+    {&PageAutoIndent, " auto-indent ", 46,
+     13, 9, "Set auto-indent: On Off", 49, 52, false, false, 19},
+    {&PageTabKeyAction, " tab key action ", 44,
+     22, 15, "Select: motion push", 40, 47, true, false, 19},
+    {&PageShowHideMargin, " show/hide margin ", 43,
+     14, 18, "Show margin? Yes No", 45, 49, false, false, 20},
+    {&PageQueryMethod, " query method ", 45,
+     25, 10, "Natural Language Query Reqular Expression", 32, 55, false, false, 19},
+    {&PageIgnoreCaseQuery, " ignore letter capitalization ", 37,
+     27, 9, "Ignore letter capitalization: On Off", 62, 65, false, false, 19},
+    {&PageQueryMarks, " query marks ", 46,
+     26, 8, "Set Query Marks: On Off", 49, 52, false, false, 19},
+    {&PageIgnoreCaseSearch, " ignore letter capitalization ", 37,
+     0, 9, "Ignore letter capitalization: On Off", 62, 65, false, false, 19},
+    {&PageRegularExpressionSearch, " regular expression search ", 39,
+     1, 12, "Regular expression search: On Off", 59, 62, false, false, 19},
+    {&PageRestoreLastSession, " restore last session ", 41,
+     30, 9, "Disable z/r start-up? Yes No", 54, 58, false, true, 19},
 };
 
 TEST_F(PagesTest, ChoicePagesDrawTheirTitlePromptAndLabels) {
     for (const ChoiceCase& c : kChoicePages) {
         SCOPED_TRACE(c.title);
         Field(c.field, "1");
-        Keys({kKeyPgDn});
-        EXPECT_EQ((*c.page)(), kKeyPgDn);
-        ExpectTitle(c.title);
+        Keys({0x5100});  // PgDn
+        EXPECT_EQ((*c.page)(), 0x5100);
+        ExpectTitle(c.title, c.titleCol);
         ExpectFooter(" \x1B \x1A PgUp PgDn Esc ", c.bottom);
         EXPECT_EQ(console.Text(3, 32, 1), c.page == &PageShowHideMargin ? "W" : " ");
-        // The prompt ends on the choice's row; the query method's long labels go below it.
-        auto promptRow = static_cast<std::uint16_t>(c.page == &PageQueryMethod ? c.row - 1 : c.row);
-        EXPECT_EQ(console.Text(promptRow, 32, static_cast<std::uint16_t>(std::strlen(c.prompt))),
-                  c.prompt);
-        auto second = static_cast<std::uint16_t>(c.col + 3 + std::strlen(c.first) + 1);
-        EXPECT_EQ(console.Text(c.row, static_cast<std::uint16_t>(c.col + 3),
-                               static_cast<std::uint16_t>(std::strlen(c.first))),
-                  c.first);
-        EXPECT_EQ(console.Text(c.row, second, static_cast<std::uint16_t>(std::strlen(c.second))),
-                  c.second);
-        // The field holds 1: the first label carries the bar, except for the tab key action,
-        // whose field is the index of its label.
-        std::uint16_t barCol = c.storeIndex ? second : static_cast<std::uint16_t>(c.col + 3);
+        EXPECT_EQ(console.Text(c.row, 32, static_cast<std::uint16_t>(std::strlen(c.rowText))),
+                  c.rowText);
+        // The field holds 1: the bar is on the first label, except for the tab key action.
+        std::uint16_t barCol = c.oneIsSecond ? c.secondCol : c.firstCol;
         EXPECT_EQ(console.Attr(c.row, barCol), 0x7E);
         EXPECT_EQ(console.CursorRow(), c.row);
         EXPECT_EQ(console.CursorCol(), barCol);
+        EXPECT_EQ(console.Attr(c.row, c.oneIsSecond ? c.firstCol : c.secondCol), 0x6E);
     }
+    // The query method's labels are too long for its prompt's row: the prompt stands above.
+    Keys({0x011B});  // Esc
+    PageQueryMethod();
+    EXPECT_EQ(console.Text(9, 32, 22), "Select a query method:");
 }
 
 TEST_F(PagesTest, ChoicePagesStoreTheChosenLabel) {
@@ -133,12 +128,12 @@ TEST_F(PagesTest, ChoicePagesStoreTheChosenLabel) {
         Field(c.field, "");
         Keys({kKeyPgDn});
         (*c.page)();
-        EXPECT_EQ(Tog(c.field), c.storeIndex ? "0" : "1");
+        EXPECT_EQ(Tog(c.field), c.oneIsSecond ? "0" : "1");
         // Up and Down end the choice only where the page allows it; elsewhere they are ignored.
         Field(c.field, "0");
         Keys({kKeyDown, kKeyPgDn});
         KeyCode ended = (*c.page)();
-        EXPECT_EQ(ended, c.leaveOnUpDown ? kKeyDown : kKeyPgDn);
+        EXPECT_EQ(ended, c.leavesOnUpDown ? kKeyDown : kKeyPgDn);
         console.FlushKeys();
         EXPECT_EQ(Tog(c.field), "0");
     }
@@ -181,7 +176,7 @@ TEST_F(PagesTest, CursorShapeBarStoresTheRowChosen) {
     Field(29, "");
     Keys({kKeyPgDn});
     EXPECT_EQ(PageCursorShape(), kKeyPgDn);
-    ExpectTitle(" cursor shape ");
+    ExpectTitle(" cursor shape ", 45);
     ExpectFooter(" \x18 \x19 PgUp PgDn Esc ");
     EXPECT_EQ(console.Text(8, 32, 20), "Select cursor shape:");
     EXPECT_EQ(console.Text(8, 53, 20), "Insert \x16 Typeover \xDB ");
@@ -227,7 +222,7 @@ TEST_F(PagesTest, TabCharacterProcessingDrawsItsWideWindow) {
     console.PushKey(kKeyEsc);
     PageTabCharacterProcessing();
     // Drawn before the last key was read: the bar on option 2 (row 13) after one Down.
-    ExpectTitle(" tab character processing ", 27, 76);
+    ExpectTitle(" tab character processing ", 39);
     EXPECT_EQ(console.Text(7, 29, 16), " 0  Transparency");
     EXPECT_EQ(console.Text(16, 29, 25), " 3  Partial Compression: ");
     EXPECT_EQ(console.Attr(13, 29), 0x7E);
@@ -267,22 +262,28 @@ TEST_F(PagesTest, WordProcessorFilesStoresItsCodes) {
 
 // ---- Numbers --------------------------------------------------------------------------------
 
+// What each number page shows: its title from its first column, the field's row as it reads
+// from column 32 with the default in the field, and the field's place.
 struct NumberCase {
     const Page* page;
     const char* title;
-    std::uint16_t field;
-    std::uint16_t row, col, width;
+    std::uint16_t titleCol;
+    std::uint16_t field;  // the TOG= field number
+    std::uint16_t row;
+    const char* rowText;
+    std::uint16_t col, width;
     const char* fallback;
-    const char* label;
 };
 
 const NumberCase kNumberPages[] = {
-    {&PageMaximumQueryLength, " maximum query length ", 11, 17, 54, 3, "63",
-     "Maximum query length:"},
-    {&PageClipboardSize, " clipboard size ", 35, 11, 48, 2, "8", "Clipboard size: "},
-    {&PageCacheSize, " cache size ", 33, 9, 44, 2, "32", "Cache size: "},
-    {&PageChangeBufferSize, " change buffer size ", 34, 16, 52, 2, "64", "Change buffer size: "},
-    {&PageAutoSave, " auto-save ", 21, 9, 37, 2, "15", "than "},
+    {&PageMaximumQueryLength, " maximum query length ", 41, 11, 17, "Maximum query length: 63", 54,
+     3, "63"},
+    {&PageClipboardSize, " clipboard size ", 44, 35, 11, "Clipboard size: 8", 48, 2, "8"},
+    {&PageCacheSize, " cache size ", 46, 33, 9, "Cache size: 32", 44, 2, "32"},
+    {&PageChangeBufferSize, " change buffer size ", 42, 34, 16, "Change buffer size: 64", 52, 2,
+     "64"},
+    {&PageAutoSave, " auto-save ", 47, 21, 9, "than 15 seconds this file is updated.", 37, 2,
+     "15"},
 };
 
 TEST_F(PagesTest, NumberPagesShowTheirValueAfterTheLabel) {
@@ -292,12 +293,10 @@ TEST_F(PagesTest, NumberPagesShowTheirValueAfterTheLabel) {
         Keys({kKeyEsc});
         EXPECT_EQ((*c.page)(), kKeyEsc);
         EXPECT_EQ(Tog(c.field), "");  // Esc: nothing stored, not even the default
-        ExpectTitle(c.title);
+        ExpectTitle(c.title, c.titleCol);
         ExpectFooter(" PgUp PgDn Esc ");
-        EXPECT_EQ(console.Text(c.row, 32, static_cast<std::uint16_t>(std::strlen(c.label))),
-                  c.label);
-        EXPECT_EQ(console.Text(c.row, c.col, static_cast<std::uint16_t>(std::strlen(c.fallback))),
-                  c.fallback);
+        EXPECT_EQ(console.Text(c.row, 32, static_cast<std::uint16_t>(std::strlen(c.rowText))),
+                  c.rowText);
         EXPECT_EQ(console.Attr(c.row, c.col), 0x7E);
         EXPECT_EQ(console.Attr(c.row, static_cast<std::uint16_t>(c.col + c.width - 1)), 0x7E);
         EXPECT_EQ(console.Attr(c.row, static_cast<std::uint16_t>(c.col + c.width)), 0x6F);
@@ -308,7 +307,6 @@ TEST_F(PagesTest, NumberPagesShowTheirValueAfterTheLabel) {
         EXPECT_EQ((*c.page)(), kKeyPgDn);
         EXPECT_EQ(Tog(c.field), c.fallback);
     }
-    EXPECT_EQ(console.Text(9, 32, 37), "than 15 seconds this file is updated.");
 }
 
 TEST_F(PagesTest, NumberPagesClampWhatIsTyped) {
@@ -398,7 +396,7 @@ TEST_F(PagesTest, QueryPathOffersTheCurrentDirectoryAndStoresAsTyped) {
     SettingsSetLine(kFixedQpath, "");
     Keys({kKeyEsc});
     PageQueryPath();
-    ExpectTitle(" query path ");
+    ExpectTitle(" query path ", 46);
     ExpectFooter(" PgUp PgDn Esc ");
     EXPECT_EQ(console.Text(14, 32, 7), "QPATH .");
     EXPECT_EQ(console.Attr(14, 38), 0x7E);
@@ -411,19 +409,20 @@ TEST_F(PagesTest, QueryPathOffersTheCurrentDirectoryAndStoresAsTyped) {
 struct DirectoryCase {
     const Page* page;
     FixedKey key;
+    const char* line;  // the key as the line starts
     const char* title;
+    std::uint16_t titleCol;
     std::uint16_t fieldRow;
-    std::uint16_t checkRow;
     const char* fallback;
     const char* prompt;
 };
 
 const DirectoryCase kDirectoryPages[] = {
-    {&PageRestoreDirectory, kFixedRes, " auto-restore directory ", 10, 11, "C:\\ZK",
+    {&PageRestoreDirectory, kFixedRes, "RES=", " auto-restore directory ", 40, 10, "C:\\ZK",
      "Specify a restore directory:"},
-    {&PageTempDirectory, kFixedTemp, " temporary directory ", 10, 11, "C:\\ZK",
+    {&PageTempDirectory, kFixedTemp, "TEMP=", " temporary directory ", 42, 10, "C:\\ZK",
      "Specify a temp directory name:"},
-    {&PageMacroDirectory, kFixedMac, " macro directory ", 8, 9, "C:\\ZK\\MAC",
+    {&PageMacroDirectory, kFixedMac, "MAC=", " macro directory ", 44, 8, "C:\\ZK\\MAC",
      "Specify the macro directory name:"},
 };
 
@@ -444,7 +443,7 @@ TEST_F(DirectoryPagesTest, OfferTheirDefaultsBelowThePrompt) {
         SettingsSetLine(c.key, "");
         Keys({kKeyPgDn});
         EXPECT_EQ((*c.page)(), kKeyPgDn);
-        ExpectTitle(c.title);
+        ExpectTitle(c.title, c.titleCol);
         ExpectFooter(" PgUp PgDn Esc ", c.key == kFixedMac ? 20 : 19);
         EXPECT_EQ(console.Text(static_cast<std::uint16_t>(c.fieldRow - 1), 32,
                                static_cast<std::uint16_t>(std::strlen(c.prompt))),
@@ -456,12 +455,12 @@ TEST_F(DirectoryPagesTest, OfferTheirDefaultsBelowThePrompt) {
         EXPECT_EQ(console.Attr(c.fieldRow, 72), 0x6F);
         // The default passed the check and was stored.
         EXPECT_EQ(std::string(SettingsLine(c.key)),
-                  std::string(kFixedKeys[c.key].key) + c.fallback);
+                  std::string(c.line) + c.fallback);
         // An empty value offers the default too; Esc stores nothing.
         SettingsSetValue(c.key, "");
         Keys({kKeyEsc});
         EXPECT_EQ((*c.page)(), kKeyEsc);
-        EXPECT_EQ(std::string(SettingsLine(c.key)), kFixedKeys[c.key].key);
+        EXPECT_EQ(std::string(SettingsLine(c.key)), c.line);
         EXPECT_EQ(console.Text(c.fieldRow, 32, static_cast<std::uint16_t>(std::strlen(c.fallback))),
                   c.fallback);
     }
@@ -476,10 +475,31 @@ TEST_F(DirectoryPagesTest, StoreWhatPassesTheCheck) {
         for (const auto& [typed, value] : accepted) {
             Type(typed, kKeyPgUp);
             EXPECT_EQ((*c.page)(), kKeyPgUp) << typed;
-            EXPECT_EQ(std::string(SettingsLine(c.key)), std::string(kFixedKeys[c.key].key) + value);
+            EXPECT_EQ(std::string(SettingsLine(c.key)), std::string(c.line) + value);
         }
         EXPECT_EQ(console.StarvedReads(), 0);  // no question was asked
     }
+}
+
+TEST_F(DirectoryPagesTest, TheCheckHandsItsMessageToTheErrorBox) {
+    // The message travels from the check to the box as an argument; the edit buffer, which
+    // holds the typed text, is neither read nor overwritten.
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", "Q:\\TYPED");
+    char message[kDirectoryMessageSize] = "stale";
+    EXPECT_EQ(DirectoryEnsure("Q:\\", 11, 32, message), -1);
+    EXPECT_STREQ(message, "Invalid Drive.");
+    EXPECT_STREQ(EditBuffer, "Q:\\TYPED");
+    ShowDirectoryError(11, 32, message);
+    EXPECT_EQ(console.Text(12, 34, 14), "Invalid Drive.");
+    EXPECT_EQ(console.Text(12, 48, 25), std::string(25, ' '));
+    // A declined creation leaves the message empty.
+    std::strcpy(message, "stale");
+    Keys({kKeyRight, kKeyEnter});  // "No"
+    EXPECT_EQ(DirectoryEnsure("C:\\MISSING", 11, 32, message), -1);
+    EXPECT_STREQ(message, "");
+    // A message longer than the box shows its first 39 characters.
+    ShowDirectoryError(11, 32, "0123456789012345678901234567890123456789ABC");
+    EXPECT_EQ(console.Text(12, 34, 40), "012345678901234567890123456789012345678\xB3");
 }
 
 TEST_F(DirectoryPagesTest, InvalidDriveShowsTheErrorBox) {
@@ -600,7 +620,7 @@ TEST_F(DirectoryPagesTest, BackupOptionsFollowTheBakLine) {
     SettingsSetLine(kFixedBak, "BAK=");
     Keys({kKeyEsc});
     PageBackupFiles();
-    ExpectTitle(" backup files ");
+    ExpectTitle(" backup files ", 45);
     ExpectFooter(" \x18 \x19 PgUp PgDn Esc ");
     EXPECT_EQ(console.Text(12, 32, 29), " C  do not make backup files.");
     EXPECT_EQ(console.Attr(12, 32), 0x7E);
@@ -624,7 +644,7 @@ TEST_F(DirectoryPagesTest, BackupDirectoryPageOnlyForASpecialDirectory) {
     Type("C:\\BK", kKeyPgDn);
     EXPECT_EQ(PageBackupDirectory(), kKeyPgDn);
     EXPECT_STREQ(SettingsLine(kFixedBak), "bak=C:\\BK");
-    ExpectTitle(" backup directory ");
+    ExpectTitle(" backup directory ", 43);
     EXPECT_EQ(console.Text(7, 32, 34), "Specify the backup directory name:");
 }
 
@@ -642,7 +662,7 @@ protected:
 TEST_F(PrinterTest, AFileWithoutPrinterFieldsShowsTheDefaults) {
     Keys({kKeyEsc});
     EXPECT_EQ(PagePrinterOptions(), kKeyEsc);
-    ExpectTitle(" printer options ");
+    ExpectTitle(" printer options ", 44);
     ExpectFooter(" \x18 \x19 \x1B \x1A PgUp PgDn Esc ");
     EXPECT_EQ(console.Text(4, 32, 15), "Left margin = 0");
     EXPECT_EQ(console.Text(6, 32, 14), "Top margin = 0");

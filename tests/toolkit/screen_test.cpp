@@ -192,6 +192,48 @@ TEST_F(ScreenTest, ShowCutsTheTrailingCellAtTheEndOfTheCopy) {
     EXPECT_EQ(console->Transfers()[0].length, 2);
 }
 
+// The test console records each transfer as the call asked for it, so a transfer that runs
+// past the end of the screen shows in the tests.
+TEST_F(ScreenTest, TheTestConsoleRecordsTheLengthEachTransferAskedFor) {
+    const std::uint8_t cells[] = {'a', 0x1F, 'b', 0x1F, 'c', 0x1F};
+    console->Transfers().clear();
+    // Two cells fit at the end of the screen; the call asked for three.
+    ASSERT_EQ(VioWrtCellStr(cells, 6, 24, 78, 0), 0);
+    ASSERT_EQ(console->Transfers().size(), 1u);
+    EXPECT_EQ(console->Transfers()[0].length, 6);
+    EXPECT_EQ(console->Text(24, 78, 2), "ab");
+    // A call that starts past the end is still a call, and writes nothing.
+    ASSERT_EQ(VioWrtCellStr(cells, 2, 25, 0, 0), 0);
+    ASSERT_EQ(console->Transfers().size(), 2u);
+    EXPECT_EQ(console->Transfers()[1].row, 25);
+    EXPECT_EQ(console->Transfers()[1].length, 2);
+}
+
+TEST_F(ScreenTest, ShowNeverAsksForMoreThanTheCopyHolds) {
+    struct Case {
+        const char* what;
+        std::uint16_t row, col, count;
+        std::uint16_t length;  // bytes the single transfer asks for
+    } cases[] = {
+        {"last cell", 24, 79, 1, 2},
+        {"last two cells", 24, 78, 2, 4},
+        {"one cell before the last", 24, 78, 1, 4},
+        {"whole last row", 24, 0, 80, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(true);
+        console->Transfers().clear();
+        const char text[81] = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+        ScrWriteChars(text, c.count, c.row, c.col, 0);
+        ScrShow();
+        ASSERT_EQ(console->Transfers().size(), 1u);
+        EXPECT_EQ(console->Transfers()[0].row, c.row);
+        EXPECT_EQ(console->Transfers()[0].col, c.col);
+        EXPECT_EQ(console->Transfers()[0].length, c.length);
+    }
+}
+
 TEST_F(ScreenTest, MarkChangedShowsDirectWritesIntoTheCopy) {
     std::memcpy(copy + (10 * 80 + 4) * 2, "o\x1Fk\x1F", 4);
     ScrMarkChanged(0, length, 0);
@@ -316,6 +358,47 @@ TEST_F(ScreenTest, ColourTestFollowsTheModeRecord) {
     EXPECT_EQ(ScrIsColour(), 1);
     console->SetColour(false);
     EXPECT_EQ(ScrIsColour(), 0);
+}
+
+// A memory console whose mode record says what a test wants about colour.
+class ModeConsole : public MemoryConsole {
+public:
+    ModeConsole(std::uint8_t type, std::uint8_t colourBits)
+        : type_(type), colourBits_(colourBits) {}
+    Result GetMode(VideoMode& mode) override {
+        MemoryConsole::GetMode(mode);
+        mode.type = type_;
+        mode.colourBits = colourBits_;
+        return 0;
+    }
+
+private:
+    std::uint8_t type_;
+    std::uint8_t colourBits_;
+};
+
+TEST(ScrIsColour, NeedsAColourModeWithBurstAndNotFourColours) {
+    struct Case {
+        const char* what;
+        std::uint8_t type, colourBits;
+        Result result;
+    } cases[] = {
+        {"16-colour text", 0x01, 4, 1},
+        {"monochrome", 0x00, 1, 0},
+        {"colour burst disabled", 0x05, 4, 0},
+        {"4-colour mode", 0x01, 2, 0},
+        {"graphics bit does not matter", 0x03, 4, 1},
+        {"monochrome adapter with 16 colours reported", 0x00, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolkitReset();
+        ModeConsole console(c.type, c.colourBits);
+        PlatSetConsole(&console);
+        EXPECT_EQ(ScrIsColour(), c.result);
+        PlatSetConsole(nullptr);
+    }
+    ToolkitReset();
 }
 
 TEST_F(ScreenTest, CursorHideAndShowKeepTheShapeReadAtStart) {

@@ -37,6 +37,17 @@ TEST_F(WindowsTest, WindowFillsFramesAndCentresTheTitle) {
     EXPECT_EQ(console->Attr(20, 50), 0x07);
 }
 
+TEST_F(WindowsTest, TitleWiderThanTwiceItsCentreStartsAtColumnZero) {
+    // Centre 0 + 6 / 2 = 3; half of the title is 5, so it cannot start 5 left of column 3.
+    DrawWindow(0, 0, 3, 5, 0x6F, nullptr, " long title ", 0, nullptr);
+    ScrShow();
+    EXPECT_EQ(console->Text(0, 0, 12), " long title ");
+    // A title that fits is still centred (centre 10 + 20 / 2 = 20, half 2).
+    DrawWindow(5, 10, 8, 29, 0x6F, nullptr, "abcd", 0, nullptr);
+    ScrShow();
+    EXPECT_EQ(console->Text(5, 18, 4), "abcd");
+}
+
 TEST_F(WindowsTest, AttributeZeroKeepsTheAreaAndTheBorderOverwritesLongLines) {
     const std::uint8_t blue[2] = {'x', 0x1F};
     ScrScrollUp(0, 0, 24, 79, 0xFFFF, blue, 0);
