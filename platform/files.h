@@ -66,6 +66,9 @@ Result DosRead(HFile handle, void* buffer, std::uint16_t count, std::uint16_t* b
 Result DosWrite(HFile handle, const void* buffer, std::uint16_t count, std::uint16_t* written);
 Result DosChgFilePtr(HFile handle, std::int32_t distance, std::uint16_t method,
                      std::uint32_t* newPosition);
+// The same for files past 4 GB: the distance is signed for every method, the position 64-bit.
+Result DosChgFilePtrL(HFile handle, std::int64_t distance, std::uint16_t method,
+                      std::uint64_t* newPosition);
 Result DosClose(HFile handle);
 // Level 1 file status; setting it copies only the dates and times.
 Result DosQFileInfo(HFile handle, std::uint16_t level, FileStatus* status, std::uint16_t size);

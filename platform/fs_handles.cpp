@@ -236,13 +236,23 @@ Result DosWrite(HFile handle, const void* buffer, std::uint16_t count, std::uint
 
 Result DosChgFilePtr(HFile handle, std::int32_t distance, std::uint16_t method,
                      std::uint32_t* newPosition) {
+    // From the start the distance is unsigned, so files of 2 to 4 GiB can be reached.
+    std::int64_t wide = method == kSeekBegin ? std::int64_t{static_cast<std::uint32_t>(distance)}
+                                             : std::int64_t{distance};
+    std::uint64_t at = 0;
+    Result rc = DosChgFilePtrL(handle, wide, method, &at);
+    if (rc == kNoError && newPosition != nullptr) *newPosition = Clamp32(static_cast<long long>(at));
+    return rc;
+}
+
+Result DosChgFilePtrL(HFile handle, std::int64_t distance, std::uint16_t method,
+                      std::uint64_t* newPosition) {
     OpenFile* file = FileOf(handle);
     if (file == nullptr) return kErrInvalidHandle;
     if (method > kSeekEnd) return kErrInvalidParameter;
     long long target;
     if (method == kSeekBegin) {
-        // From the start the distance is unsigned, so files of 2 to 4 GiB can be reached.
-        target = static_cast<std::uint32_t>(distance);
+        target = distance;
     } else {
         long long base;
         if (method == kSeekCurrent) {
@@ -267,7 +277,7 @@ Result DosChgFilePtr(HFile handle, std::int32_t distance, std::uint16_t method,
         if (errno != ESPIPE) return FromErrno(errno);
         at = 0;
     }
-    if (newPosition != nullptr) *newPosition = Clamp32(at);
+    if (newPosition != nullptr) *newPosition = static_cast<std::uint64_t>(at);
     return kNoError;
 }
 

@@ -240,6 +240,41 @@ TEST_F(FilesTest, CurrentDirectoryPerDrive) {
     EXPECT_STREQ(buffer, "");
 }
 
+TEST_F(FilesTest, SeekPastFourGigabytes) {
+    // A sparse file of 5 GiB with a word at 4 GiB + 16 and at its end.
+    const long long fourGiB = 1ll << 32;
+    const long long size = 5ll << 30;
+    {
+        std::string host = c + "/BIG.BIN";
+        int fd = open(host.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "far", 3, fourGiB + 16), 3);
+        ASSERT_EQ(pwrite(fd, "end", 3, size - 3), 3);
+        close(fd);
+    }
+    HFile file = 0;
+    std::uint16_t action = 0;
+    ASSERT_EQ(DosOpen("BIG.BIN", &file, &action, 0, 0, kOpenExistOpen, kAccessReadOnly | kShareDenyNone, 0), 0);
+    std::uint64_t position = 0;
+    ASSERT_EQ(DosChgFilePtrL(file, 0, kSeekEnd, &position), 0);
+    EXPECT_EQ(position, static_cast<std::uint64_t>(size));
+    ASSERT_EQ(DosChgFilePtrL(file, fourGiB + 16, kSeekBegin, &position), 0);
+    char buffer[4] = {};
+    std::uint16_t done = 0;
+    ASSERT_EQ(DosRead(file, buffer, 3, &done), 0);
+    EXPECT_EQ(std::string(buffer, done), "far");
+    ASSERT_EQ(DosChgFilePtrL(file, -3, kSeekEnd, &position), 0);
+    EXPECT_EQ(position, static_cast<std::uint64_t>(size - 3));
+    ASSERT_EQ(DosRead(file, buffer, 3, &done), 0);
+    EXPECT_EQ(std::string(buffer, done), "end");
+    EXPECT_EQ(DosChgFilePtrL(file, -size - 1, kSeekCurrent, &position), kErrNegativeSeek);
+    // The 32-bit call reports a position it cannot hold as 0xFFFFFFFF.
+    std::uint32_t narrow = 0;
+    ASSERT_EQ(DosChgFilePtr(file, 0, kSeekEnd, &narrow), 0);
+    EXPECT_EQ(narrow, 0xFFFFFFFFu);
+    ASSERT_EQ(DosClose(file), 0);
+}
+
 TEST_F(FilesTest, OpenReadWriteSeekClose) {
     HFile file = 0;
     std::uint16_t action = 0;
