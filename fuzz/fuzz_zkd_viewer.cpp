@@ -1,6 +1,7 @@
 // Arbitrary file bytes through the text viewer's line index, line fetch and tab expansion,
 // and through the hex viewer's blocks and rows. The first two input bytes place the rest
-// just before a chunk boundary, so that short inputs reach the cross-chunk paths.
+// just before a chunk boundary or the end of the index's first read, so that short inputs
+// reach the cross-chunk paths and line ends split over two reads.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -21,14 +22,14 @@ struct VirtualFile {
     }
 };
 
-zk::Result Read(void* context, std::uint32_t position, std::uint8_t* buffer, std::uint16_t count,
-                std::uint16_t* got) {
+zk::Result Read(void* context, std::uint64_t position, std::uint8_t* buffer, std::uint32_t count,
+                std::uint32_t* got) {
     const auto* file = static_cast<const VirtualFile*>(context);
     *got = 0;
     if (position >= file->Length()) return 0;
     std::size_t n = std::min<std::size_t>(count, file->Length() - position);
     for (std::size_t i = 0; i < n; ++i) buffer[i] = file->At(position + i);
-    *got = static_cast<std::uint16_t>(n);
+    *got = static_cast<std::uint32_t>(n);
     return 0;
 }
 
@@ -36,12 +37,11 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// The index by the rules, one byte at a time.
-std::vector<zk::LineEntry> Reference(const VirtualFile& file) {
-    std::vector<zk::LineEntry> index;
+// The lines by the rules, one byte at a time.
+std::vector<zk::LineSpan> Reference(const VirtualFile& file) {
+    std::vector<zk::LineSpan> lines;
     enum { Start, In, Cr, Lf, Zeros } state = Start;
-    std::size_t limit = std::min<std::size_t>(file.Length(), std::size_t{zk::kMaxChunks} * zk::kChunkSize);
-    for (std::size_t at = 0; at < limit; ++at) {
+    for (std::size_t at = 0; at < file.Length(); ++at) {
         std::uint8_t byte = file.At(at);
         if ((state == Cr && byte == '\n') || (state == Lf && byte == '\r') ||
             (state == Zeros && byte == 0)) {
@@ -49,17 +49,15 @@ std::vector<zk::LineEntry> Reference(const VirtualFile& file) {
             continue;
         }
         if (state != In) {
-            if (index.size() == zk::kMaxLines) break;
-            index.push_back(zk::LineEntry{static_cast<std::uint8_t>(at / zk::kChunkSize), 0,
-                                          static_cast<std::uint16_t>(at % zk::kChunkSize)});
+            lines.push_back(zk::LineSpan{at, 0});
             state = In;
         }
         if (byte == '\r') state = Cr;
         else if (byte == '\n') state = Lf;
         else if (byte == 0) state = Zeros;
-        else if (index.back().length < zk::kMaxLineLength) ++index.back().length;
+        else ++lines.back().length;
     }
-    return index;
+    return lines;
 }
 
 }  // namespace
@@ -67,29 +65,33 @@ std::vector<zk::LineEntry> Reference(const VirtualFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     std::size_t back = (static_cast<std::size_t>(data[0]) << 8 | data[1]) % 600;
-    VirtualFile file{back <= zk::kChunkSize ? zk::kChunkSize - back : 0, data + 2, size - 2};
+    std::size_t boundary = (data[0] & 0x40) != 0 ? zk::LineIndex::kScanBytes : zk::kChunkSize;
+    VirtualFile file{boundary - back, data + 2, size - 2};
     if (data[0] & 0x80) file.filler = 0;  // also from the file's first byte
 
-    static std::vector<zk::LineEntry> index(zk::kMaxLines);
-    static std::vector<std::uint8_t> scan(zk::kScanBufferSize);
-    std::uint16_t lines = zk::LineIndexBuild(Read, &file, index.data(), scan.data());
-    std::vector<zk::LineEntry> expected = Reference(file);
-    Check(lines == expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        Check(index[i].chunk == expected[i].chunk && index[i].offset == expected[i].offset &&
-              index[i].length == expected[i].length);
+    std::vector<zk::LineSpan> expected = Reference(file);
+    zk::LineIndex index(Read, &file);
+    // Lines asked for out of order: some way in, then the end, then from the start.
+    index.Reach(expected.size() / 2);
+    Check(index.Known() >= std::min<std::size_t>(expected.size(), expected.size() / 2 + 1));
+    index.ReachEnd();
+    Check(index.Complete() && !index.Failed() && index.Known() == expected.size());
+    for (std::size_t i = expected.size(); i-- > expected.size() / 2;) {
+        zk::LineSpan span = index.Line(i);
+        Check(span.start == expected[i].start && span.length == expected[i].length);
     }
 
     static std::vector<std::uint8_t> chunks(2u * zk::kChunkSize);
     zk::ChunkCache cache;
     cache.data = chunks.data();
     std::uint8_t tabWidth = static_cast<std::uint8_t>(1 + data[1] % 9);
-    for (std::uint16_t i = 0; i < lines; ++i) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        zk::LineSpan span = index.Line(i);
+        Check(span.start == expected[i].start && span.length == expected[i].length);
         std::uint8_t line[zk::kMaxLineLength + 1];
-        std::uint16_t length = zk::ChunkCacheLine(cache, Read, &file, index[i], line);
-        Check(length == index[i].length);
-        std::size_t start = std::size_t{index[i].chunk} * zk::kChunkSize + index[i].offset;
-        for (std::uint16_t j = 0; j < length; ++j) Check(line[j] == file.At(start + j));
+        std::uint16_t length = zk::ChunkCacheLine(cache, Read, &file, span, line);
+        Check(length == std::min<std::uint64_t>(span.length, zk::kMaxLineLength));
+        for (std::uint16_t j = 0; j < length; ++j) Check(line[j] == file.At(span.start + j));
         char expanded[zk::kMaxLineLength + 1];
         std::uint16_t shown = zk::TabExpand(line, length, tabWidth, expanded);
         Check(shown <= zk::kMaxLineLength);
@@ -97,9 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     zk::HexBuffers buffers;
-    std::uint32_t fileSize = static_cast<std::uint32_t>(file.Length());
-    buffers.lastBlock = zk::HexLastBlock(fileSize);
-    for (std::uint32_t block = 0; block <= buffers.lastBlock; ++block) {
+    buffers.lastBlock = zk::HexLastBlock(file.Length());
+    for (std::uint64_t block = 0; block <= buffers.lastBlock; ++block) {
         buffers.pageOffset = zk::kHexLastPage;
         zk::HexLoadBlock(buffers, block, Read, &file);
         zk::HexBlock& current = buffers.Current();
@@ -116,5 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(text[1] == '\xB3' && text[10] == '\xB3' && text[61] == '\xB3' && text[78] == '\xB3');
         }
     }
+    // Offsets past six digits show whole.
+    char text[80];
+    std::uint64_t far = (std::uint64_t{data[0]} << 32) | (std::uint64_t{data[1]} << 24);
+    std::uint8_t sixteen[16] = {};
+    zk::HexFormatRow(sixteen, far, text);
+    std::uint64_t shown = 0;
+    for (int column = 0; column < 10; ++column) {
+        char c = text[column];
+        if (c >= '0' && c <= '9') shown = shown * 16 + static_cast<std::uint64_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') shown = shown * 16 + static_cast<std::uint64_t>(c - 'A' + 10);
+    }
+    Check(shown == far);
     return 0;
 }

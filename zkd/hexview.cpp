@@ -76,7 +76,7 @@ struct HexScreen {
     HexBuffers buffers;
     HFile handle = 0;
 
-    void Load(std::uint32_t number) { HexLoadBlock(buffers, number, ViewerReadFile, &handle); }
+    void Load(std::uint64_t number) { HexLoadBlock(buffers, number, ViewerReadFile, &handle); }
 
     void Show() {
         HexBlock& current = buffers.Current();
@@ -148,18 +148,18 @@ struct HexScreen {
 
 }  // namespace
 
-std::uint32_t HexLastBlock(std::uint32_t size) { return size == 0 ? 0 : (size - 1) / kHexBlockSize; }
+std::uint64_t HexLastBlock(std::uint64_t size) { return size == 0 ? 0 : (size - 1) / kHexBlockSize; }
 
-void HexLoadBlock(HexBuffers& buffers, std::uint32_t number, ByteReader read, void* context) {
+void HexLoadBlock(HexBuffers& buffers, std::uint64_t number, ByteReader read, void* context) {
     int current = buffers.block[0].inUse ? 0 : 1;
     int other = 1 - current;
     HexBlock& target = buffers.block[other];
     if (target.number != number) {
         target.number = number;
         target.position = number * kHexBlockSize;
-        std::uint16_t got = 0;
+        std::uint32_t got = 0;
         if (read(context, target.position, target.data, kHexBlockSize, &got) != 0) got = 0;
-        target.bytesRead = std::min<std::uint16_t>(got, kHexBlockSize);
+        target.bytesRead = static_cast<std::uint16_t>(std::min<std::uint32_t>(got, kHexBlockSize));
         target.lastPage =
             target.bytesRead == 0
                 ? 0
@@ -173,11 +173,17 @@ void HexLoadBlock(HexBuffers& buffers, std::uint32_t number, ByteReader read, vo
     if (buffers.pageOffset > target.lastPage) buffers.pageOffset = target.lastPage;
 }
 
-void HexFormatRow(const std::uint8_t* bytes, std::uint32_t offset, char* row) {
+void HexFormatRow(const std::uint8_t* bytes, std::uint64_t offset, char* row) {
     std::memset(row, ' ', 80);
     row[kFrameLeft] = kFrameVertical;
-    FormatHex(offset, 6, row + 3);
     row[kInnerColumns[0]] = kFrameVertical;
+    int digits = 6;
+    while (digits < 10 && (offset >> (4 * digits)) != 0) ++digits;
+    // Six digits end at column 8, seven at 8 too, eight and more at column 9.
+    int first = digits <= 7 ? 9 - digits : 10 - digits;
+    for (int i = digits - 1, shift = 0; i >= 0; --i, shift += 4) {
+        row[first + i] = "0123456789ABCDEF"[(offset >> shift) & 0x0F];
+    }
     for (int i = 0; i < 16; ++i) {
         int column = i < 8 ? 12 + 3 * i : 37 + 3 * (i - 8);
         FormatHex(bytes[i], 2, row + column);
@@ -198,7 +204,13 @@ int HexView(const char* path, std::uint32_t size) {
         return 1;
     }
     FileCloser closer{view.handle};
-    view.buffers.lastBlock = HexLastBlock(size);
+    // A size that the list's record had to clamp is asked of the file itself.
+    std::uint64_t fileSize = size;
+    std::uint64_t end = 0;
+    if (size == 0xFFFFFFFFu && DosChgFilePtrL(view.handle, 0, kSeekEnd, &end) == kNoError) {
+        fileSize = end;
+    }
+    view.buffers.lastBlock = HexLastBlock(fileSize);
 
     VideoMode mode;
     if (VioGetMode(&mode, 0) == kNoError && (mode.type & kTypeGraphics) != 0) return kHexFatal;

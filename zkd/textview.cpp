@@ -1,5 +1,6 @@
-// The text viewer: the file's lines are indexed once over chunks of 16364 bytes; pages are
-// then drawn from two chunk buffers, with a settable tab width and horizontal scrolling.
+// The text viewer: the file's lines are found by a scan that goes only as far as the pages
+// shown need, with checkpoints to find any line again; pages are drawn from two chunk
+// buffers, with a settable tab width and horizontal scrolling.
 #include <algorithm>
 #include <cstring>
 
@@ -15,46 +16,121 @@ namespace zk {
 
 namespace {
 
-// Where the scan stands between two bytes.
-enum class Scan { LineStart, InLine, AfterCr, AfterLf, InZeros };
+using Scan = LineIndex::Scan;
+
+// Checkpoints lie at least this many lines and bytes apart.
+constexpr std::uint64_t kCheckpointLines = 64;
+constexpr std::uint64_t kCheckpointBytes = 4096;
+// The lines kept around the last one asked for: some before it (for Up and PgUp), more after.
+constexpr std::uint64_t kWindowBefore = 64;
+constexpr std::uint64_t kWindowAfter = 256;
 
 bool EndsLine(std::uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0; }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kWordScan = true;
+#else
+constexpr bool kWordScan = false;
+#endif
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+// High bit set in the lowest byte that is zero (bytes above it may be flagged falsely).
+constexpr std::uint64_t ZeroBytes(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+
 // The first carriage return, line feed or zero byte from i on, or end when there is none.
 // Eight bytes at a time: a text's lines are long runs of ordinary bytes.
-std::uint16_t NextLineEnd(const std::uint8_t* bytes, std::uint16_t i, std::uint16_t end) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    // High bit set in the lowest byte that is zero (bytes above it may be flagged falsely).
-    auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    while (i + 8 <= end) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        std::uint64_t hits =
-            zeroBytes(word) | zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '\r'));
-        if (hits != 0) return U16(i + __builtin_ctzll(hits) / 8);
-        i = U16(i + 8);
+std::uint32_t NextLineEnd(const std::uint8_t* bytes, std::uint32_t i, std::uint32_t end) {
+    if (kWordScan) {
+        while (i + 8 <= end) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            std::uint64_t hits = ZeroBytes(word) | ZeroBytes(word ^ (kOnes * '\n')) |
+                                 ZeroBytes(word ^ (kOnes * '\r'));
+            if (hits != 0) return i + static_cast<std::uint32_t>(__builtin_ctzll(hits) / 8);
+            i += 8;
+        }
     }
-#endif
     while (i < end && !EndsLine(bytes[i])) ++i;
     return i;
 }
 
+// The first byte that is not zero from i on, or end: runs of zeros (a sparse file's holes)
+// are skipped eight bytes at a time.
+std::uint32_t NextNonZero(const std::uint8_t* bytes, std::uint32_t i, std::uint32_t end) {
+    if (kWordScan) {
+        while (i + 8 <= end) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (word != 0) return i + static_cast<std::uint32_t>(__builtin_ctzll(word) / 8);
+            i += 8;
+        }
+    }
+    while (i < end && bytes[i] == 0) ++i;
+    return i;
+}
+
+// Feeds the bytes read at position through the scanner: onStart(line, start) for every line
+// that starts in them, onEnd(line, start, length) for every line that a line end ends.
+template <typename OnStart, typename OnEnd>
+void Feed(LineIndex::Scanner& scanner, const std::uint8_t* bytes, std::uint32_t count,
+          std::uint64_t position, OnStart onStart, OnEnd onEnd) {
+    std::uint32_t i = 0;
+    while (i < count) {
+        if (scanner.state == Scan::InLine) {
+            std::uint32_t end = NextLineEnd(bytes, i, count);
+            scanner.lineLength += end - i;
+            if (end == count) return;
+            const std::uint8_t byte = bytes[end];
+            onEnd(scanner.lines - 1, scanner.lineStart, scanner.lineLength);
+            scanner.state = byte == '\r' ? Scan::AfterCr : byte == '\n' ? Scan::AfterLf : Scan::InZeros;
+            i = end + 1;
+            continue;
+        }
+        // The second byte of a CR LF or LF CR pair, and the zeros after a zero, belong to the
+        // line end before them, also when a read boundary lies between.
+        if (scanner.state == Scan::AfterCr || scanner.state == Scan::AfterLf) {
+            const std::uint8_t byte = bytes[i];
+            bool pair = (scanner.state == Scan::AfterCr && byte == '\n') ||
+                        (scanner.state == Scan::AfterLf && byte == '\r');
+            scanner.state = Scan::LineStart;
+            if (pair) {
+                ++i;
+                continue;
+            }
+        } else if (scanner.state == Scan::InZeros) {
+            i = NextNonZero(bytes, i, count);
+            if (i == count) return;
+            scanner.state = Scan::LineStart;
+        }
+        // A line starts here; an empty one when its first byte already ends it.
+        scanner.lineStart = position + i;
+        scanner.lineLength = 0;
+        onStart(scanner.lines, scanner.lineStart);
+        ++scanner.lines;
+        scanner.state = Scan::InLine;
+    }
+}
+
+// At the end of the file the line being read ends too.
+template <typename OnEnd>
+void Finish(LineIndex::Scanner& scanner, OnEnd onEnd) {
+    if (scanner.state == Scan::InLine) onEnd(scanner.lines - 1, scanner.lineStart, scanner.lineLength);
+    scanner.state = Scan::LineStart;
+}
+
 // Makes sure a chunk is in one of the two buffers and returns that buffer's number.
-int LoadChunk(ChunkCache& cache, ByteReader read, void* context, std::int32_t chunk,
-              int avoid) {
+int LoadChunk(ChunkCache& cache, ByteReader read, void* context, std::int64_t chunk, int avoid) {
     for (int slot = 0; slot < 2; ++slot) {
         if (cache.chunk[slot] == chunk) return slot;
     }
     int slot = avoid >= 0 ? 1 - avoid : 1 - cache.lastUsed;
-    std::uint16_t got = 0;
-    if (read(context, static_cast<std::uint32_t>(chunk) * kChunkSize,
+    std::uint32_t got = 0;
+    if (read(context, static_cast<std::uint64_t>(chunk) * kChunkSize,
              cache.data + static_cast<std::size_t>(slot) * kChunkSize, kChunkSize, &got) != 0) {
         got = 0;
     }
     cache.chunk[slot] = chunk;
-    cache.bytes[slot] = std::min<std::uint16_t>(got, kChunkSize);
+    cache.bytes[slot] = static_cast<std::uint16_t>(std::min<std::uint32_t>(got, kChunkSize));
     return slot;
 }
 
@@ -68,26 +144,27 @@ void Fail(const char* text, char* message, std::uint16_t capacity) {
 struct TextView {
     ChunkCache cache;
     HFile handle = 0;
-    const LineEntry* index = nullptr;
-    std::int32_t lines = 0;
-    std::int32_t rows = 25;
-    std::int32_t topLine = 0;
-    std::int32_t cursorRow = 0;
-    std::int32_t cursorColumn = 0;
-    std::int32_t offset = 0;  // horizontal offset
+    LineIndex* index = nullptr;
+    std::int64_t rows = 25;
+    std::int64_t topLine = 0;
+    std::int64_t cursorRow = 0;
+    std::int64_t cursorColumn = 0;
+    std::int64_t offset = 0;  // horizontal offset
     std::uint8_t tabWidth = 8;
+
+    std::int64_t Lines() const { return static_cast<std::int64_t>(index->Known()); }
 
     void Draw() {
         const char blank = ' ';
         ScrFillChar(&blank, U16(80 * rows), 0, 0, 0);
         std::uint8_t line[kMaxLineLength + 1];
         char expanded[kMaxLineLength + 1];
-        for (std::int32_t row = 0; row < rows && topLine + row < lines; ++row) {
-            std::uint16_t length =
-                ChunkCacheLine(cache, ViewerReadFile, &handle, index[topLine + row], line);
+        for (std::int64_t row = 0; row < rows && topLine + row < Lines(); ++row) {
+            LineSpan span = index->Line(static_cast<std::uint64_t>(topLine + row));
+            std::uint16_t length = ChunkCacheLine(cache, ViewerReadFile, &handle, span, line);
             std::uint16_t shown = TabExpand(line, length, tabWidth, expanded);
             if (shown > offset) {
-                std::uint16_t count = U16(std::min<std::int32_t>(80, shown - offset));
+                std::uint16_t count = U16(std::min<std::int64_t>(80, shown - offset));
                 ScrWriteChars(expanded + offset, count, U16(row), 0, 0);
             }
         }
@@ -95,9 +172,14 @@ struct TextView {
         ScrShow();
     }
 
+    // The lines from the top line on are found as far as a page needs; the top line then
+    // stays between 0 and line count - rows. Past the lines found so far there are more, so
+    // only a complete scan can lower it.
     void ClampTop() {
-        std::int32_t highest = std::max<std::int32_t>(0, lines - rows);
-        topLine = std::clamp<std::int32_t>(topLine, 0, highest);
+        if (topLine < 0) topLine = 0;
+        index->Reach(static_cast<std::uint64_t>(topLine + rows));
+        std::int64_t highest = std::max<std::int64_t>(0, Lines() - rows);
+        if (index->Complete() && topLine > highest) topLine = highest;
     }
 
     void Run() {
@@ -106,8 +188,8 @@ struct TextView {
         for (;;) {
             KeyCode key = KeyRead(0);
             if (key == kKeyEsc) return;
-            const std::int32_t oldTop = topLine;
-            const std::int32_t oldOffset = offset;
+            const std::int64_t oldTop = topLine;
+            const std::int64_t oldOffset = offset;
             const std::uint8_t oldTab = tabWidth;
             bool topMoved = true;
             std::uint8_t digit = static_cast<std::uint8_t>(key & 0xFF);
@@ -121,7 +203,8 @@ struct TextView {
                         cursorRow = cursorColumn = offset = 0;
                         break;
                     case kKeyEnd:
-                        topLine = lines - rows;
+                        index->ReachEnd();
+                        topLine = Lines() - rows;
                         cursorRow = rows - 1;
                         cursorColumn = offset = 0;
                         break;
@@ -157,86 +240,107 @@ struct TextView {
 
 }  // namespace
 
-Result ViewerReadFile(void* context, std::uint32_t position, std::uint8_t* buffer,
-                      std::uint16_t count, std::uint16_t* got) {
+Result ViewerReadFile(void* context, std::uint64_t position, std::uint8_t* buffer,
+                      std::uint32_t count, std::uint32_t* got) {
     *got = 0;
     HFile handle = *static_cast<HFile*>(context);
-    if (position > 0x7FFFFFFFu) return kErrReadFault;  // beyond what a seek can name
-    std::uint32_t at = 0;
-    if (Result rc = DosChgFilePtr(handle, static_cast<std::int32_t>(position), kSeekBegin, &at)) {
+    std::uint64_t at = 0;
+    if (Result rc = DosChgFilePtrL(handle, static_cast<std::int64_t>(position), kSeekBegin, &at)) {
         return rc;
     }
-    return DosRead(handle, buffer, count, got);
+    // DosRead moves at most 65535 bytes at a time.
+    while (*got < count) {
+        std::uint16_t piece = static_cast<std::uint16_t>(std::min<std::uint32_t>(count - *got, 0xFFFF));
+        std::uint16_t n = 0;
+        if (Result rc = DosRead(handle, buffer + *got, piece, &n)) return rc;
+        *got += n;
+        if (n < piece) break;
+    }
+    return kNoError;
 }
 
-std::uint16_t LineIndexBuild(ByteReader read, void* context, LineEntry* index,
-                             std::uint8_t* scanBuffer) {
-    Scan state = Scan::LineStart;
-    std::uint16_t lines = 0;
-    for (std::uint16_t chunk = 0; chunk < kMaxChunks; ++chunk) {
-        std::uint16_t got = 0;
-        if (read(context, static_cast<std::uint32_t>(chunk) * kChunkSize, scanBuffer, kChunkSize,
-                 &got) != 0) {
-            return 0;
+LineIndex::LineIndex(ByteReader read, void* context)
+    : read_(read), context_(context), buffer_(kScanBytes) {}
+
+void LineIndex::Reach(std::uint64_t line) {
+    while (!complete_ && lines_ <= line) {
+        std::uint32_t got = 0;
+        if (read_(context_, position_, buffer_.data(), kScanBytes, &got) != 0) {
+            // A read error ends the scan; before the first line it leaves no lines at all.
+            failed_ = lines_ == 0;
+            complete_ = true;
+            break;
         }
-        if (got == 0) break;
-        got = std::min<std::uint16_t>(got, kChunkSize);
-        std::uint16_t i = 0;
-        while (i < got) {
-            if (state == Scan::InLine) {
-                // The bytes of a line up to its end, counted at once.
-                std::uint16_t end = NextLineEnd(scanBuffer, i, got);
-                LineEntry& entry = index[lines - 1];
-                entry.length = static_cast<std::uint8_t>(
-                    std::min<std::uint32_t>(kMaxLineLength, entry.length + (end - i)));
-                if (end == got) break;
-                const std::uint8_t byte = scanBuffer[end];
-                state = byte == '\r' ? Scan::AfterCr : byte == '\n' ? Scan::AfterLf : Scan::InZeros;
-                i = U16(end + 1);
-                continue;
-            }
-            const std::uint8_t byte = scanBuffer[i];
-            // The second byte of a CR LF or LF CR pair, and the zeros after a zero, belong to
-            // the line end before them, also when a chunk boundary lies between.
-            if (state == Scan::AfterCr || state == Scan::AfterLf) {
-                bool pair = (state == Scan::AfterCr && byte == '\n') ||
-                            (state == Scan::AfterLf && byte == '\r');
-                state = Scan::LineStart;
-                if (pair) {
-                    ++i;
-                    continue;
-                }
-            } else if (state == Scan::InZeros) {
-                if (byte == 0) {
-                    ++i;
-                    continue;
-                }
-                state = Scan::LineStart;
-            }
-            // A line starts here; an empty one when its first byte already ends it.
-            if (lines == kMaxLines) return lines;
-            index[lines++] = LineEntry{static_cast<std::uint8_t>(chunk), 0, i};
-            state = Scan::InLine;
+        if (got == 0) {
+            complete_ = true;
+            break;
         }
+        got = std::min(got, kScanBytes);
+        Feed(
+            forward_, buffer_.data(), got, position_,
+            [this](std::uint64_t number, std::uint64_t start) {
+                if (checkpoints_.empty() ||
+                    (number - checkpoints_.back().line >= kCheckpointLines &&
+                     start - checkpoints_.back().start >= kCheckpointBytes)) {
+                    checkpoints_.push_back(Checkpoint{number, start});
+                }
+            },
+            [](std::uint64_t, std::uint64_t, std::uint64_t) {});
+        position_ += got;
+        lines_ = forward_.lines;
     }
-    return lines;
+}
+
+LineSpan LineIndex::Line(std::uint64_t line) {
+    if (line >= windowFirst_ && line - windowFirst_ < window_.size()) {
+        return window_[line - windowFirst_];
+    }
+    // Scan again from the last checkpoint at or before the line.
+    auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), line,
+                                  [](std::uint64_t n, const Checkpoint& c) { return n < c.line; });
+    if (after == checkpoints_.begin()) return LineSpan{};
+    const Checkpoint& from = *(after - 1);
+    windowFirst_ = std::max(from.line, line >= kWindowBefore ? line - kWindowBefore : 0);
+    const std::uint64_t last = line + kWindowAfter;
+    window_.clear();
+    Scanner scanner;
+    scanner.lines = from.line;
+    auto keep = [this, last](std::uint64_t number, std::uint64_t start, std::uint64_t length) {
+        if (number >= windowFirst_ && number <= last) window_.push_back(LineSpan{start, length});
+    };
+    std::uint64_t position = from.start;
+    for (;;) {
+        std::uint32_t got = 0;
+        if (read_(context_, position, buffer_.data(), kScanBytes, &got) != 0 || got == 0) {
+            Finish(scanner, keep);
+            break;
+        }
+        got = std::min(got, kScanBytes);
+        Feed(scanner, buffer_.data(), got, position, [](std::uint64_t, std::uint64_t) {}, keep);
+        position += got;
+        if (windowFirst_ + window_.size() > last) break;
+    }
+    if (line - windowFirst_ < window_.size()) return window_[line - windowFirst_];
+    return LineSpan{position, 0};  // the file has shrunk: nothing there any more
 }
 
 std::uint16_t ChunkCacheLine(ChunkCache& cache, ByteReader read, void* context,
-                             const LineEntry& entry, std::uint8_t* line) {
-    int slot = LoadChunk(cache, read, context, entry.chunk, -1);
+                             const LineSpan& span, std::uint8_t* line) {
+    const auto chunk = static_cast<std::int64_t>(span.start / kChunkSize);
+    const auto offset = static_cast<std::uint16_t>(span.start % kChunkSize);
+    const auto wanted = static_cast<std::uint16_t>(std::min<std::uint64_t>(span.length, kMaxLineLength));
+    int slot = LoadChunk(cache, read, context, chunk, -1);
     cache.lastUsed = slot;
     std::uint16_t have = cache.bytes[slot];
-    if (entry.offset >= have) return 0;
-    std::uint16_t first = std::min<std::uint16_t>(entry.length, U16(have - entry.offset));
-    std::memcpy(line, cache.data + static_cast<std::size_t>(slot) * kChunkSize + entry.offset,
-                first);
+    if (offset >= have) return 0;
+    std::uint16_t first = std::min<std::uint16_t>(wanted, U16(have - offset));
+    std::memcpy(line, cache.data + static_cast<std::size_t>(slot) * kChunkSize + offset, first);
     std::uint16_t length = first;
     // The rest of a line that runs past the end of its chunk is at the next chunk's start.
-    if (first < entry.length && entry.offset + first == kChunkSize) {
-        int next = LoadChunk(cache, read, context, entry.chunk + 1, slot);
+    if (first < wanted && offset + first == kChunkSize) {
+        int next = LoadChunk(cache, read, context, chunk + 1, slot);
         cache.lastUsed = next;
-        std::uint16_t rest = std::min<std::uint16_t>(U16(entry.length - first), cache.bytes[next]);
+        std::uint16_t rest = std::min<std::uint16_t>(U16(wanted - first), cache.bytes[next]);
         std::memcpy(line + first, cache.data + static_cast<std::size_t>(next) * kChunkSize, rest);
         length = U16(length + rest);
     }
@@ -282,19 +386,14 @@ Result AsciiView(const char* path, char* message, std::uint16_t capacity) {
     }
     FileCloser closer{view.handle};
 
-    Segment index(kIndexBlockSize);
-    {
-        Segment scan(kScanBufferSize);
-        if (index && scan) {
-            view.lines = LineIndexBuild(ViewerReadFile, &view.handle,
-                                        reinterpret_cast<LineEntry*>(index.Bytes()), scan.Bytes());
-        }
-    }
-    if (view.lines == 0) {
+    // The first page's lines are found now; the rest as the pages shown need them.
+    LineIndex index(ViewerReadFile, &view.handle);
+    index.Reach(static_cast<std::uint64_t>(view.rows));
+    if (index.Known() == 0 || index.Failed()) {
         Fail("Error during scan", message, capacity);
         return 1;
     }
-    view.index = reinterpret_cast<const LineEntry*>(index.Bytes());
+    view.index = &index;
     view.Run();
     return 0;
 }

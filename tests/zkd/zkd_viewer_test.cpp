@@ -1,5 +1,7 @@
 // The text viewer's line index, line fetch and tab expansion; the hex viewer's blocks and
 // rows; both viewers run from the list against the memory console.
+#include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,14 +18,20 @@ namespace {
 
 constexpr std::uint16_t kKeyA = 0x1E61, kKeyH = 0x2368;
 
+// The heap in use (0 where the allocator does not report to mallinfo).
+std::size_t HeapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 struct Memory {
     std::string bytes;
     int reads = 0;
     bool fail = false;
 };
 
-Result ReadMemory(void* context, std::uint32_t position, std::uint8_t* buffer,
-                  std::uint16_t count, std::uint16_t* got) {
+Result ReadMemory(void* context, std::uint64_t position, std::uint8_t* buffer,
+                  std::uint32_t count, std::uint32_t* got) {
     auto* memory = static_cast<Memory*>(context);
     ++memory->reads;
     *got = 0;
@@ -31,22 +39,30 @@ Result ReadMemory(void* context, std::uint32_t position, std::uint8_t* buffer,
     if (position >= memory->bytes.size()) return 0;
     std::size_t n = std::min<std::size_t>(count, memory->bytes.size() - position);
     std::memcpy(buffer, memory->bytes.data() + position, n);
-    *got = static_cast<std::uint16_t>(n);
+    *got = static_cast<std::uint32_t>(n);
     return 0;
+}
+
+// Every line of a file as the index finds it.
+std::vector<LineSpan> Spans(Memory& memory) {
+    LineIndex index(ReadMemory, &memory);
+    index.ReachEnd();
+    std::vector<LineSpan> spans;
+    if (index.Failed()) return spans;
+    for (std::uint64_t i = 0; i < index.Known(); ++i) spans.push_back(index.Line(i));
+    return spans;
 }
 
 // The lines of a text as the viewer indexes and fetches them.
 std::vector<std::string> Lines(Memory& memory) {
-    std::vector<LineEntry> index(kMaxLines);
-    std::vector<std::uint8_t> scan(kScanBufferSize);
-    std::uint16_t count = LineIndexBuild(ReadMemory, &memory, index.data(), scan.data());
+    std::vector<LineSpan> spans = Spans(memory);
     std::vector<std::uint8_t> chunks(2u * kChunkSize);
     ChunkCache cache;
     cache.data = chunks.data();
     std::vector<std::string> lines;
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (const LineSpan& span : spans) {
         std::uint8_t line[kMaxLineLength + 1];
-        std::uint16_t length = ChunkCacheLine(cache, ReadMemory, &memory, index[i], line);
+        std::uint16_t length = ChunkCacheLine(cache, ReadMemory, &memory, span, line);
         lines.emplace_back(reinterpret_cast<const char*>(line), length);
     }
     return lines;
@@ -131,25 +147,47 @@ TEST(ZkdLineIndex, ChunkBoundaries) {
     EXPECT_EQ(lines[2], "end");
 }
 
-TEST(ZkdLineIndex, LimitsOfLinesAndChunks) {
-    // 16380 lines at most; the last indexed line is complete.
-    Strings lines = Lines(std::string(17000, '\n'));
-    EXPECT_EQ(lines.size(), kMaxLines);
-    // 255 chunks at most: the rest of a longer file is not indexed.
+TEST(ZkdLineIndex, AnyNumberOfLinesAndChunks) {
+    // Past the 16,380 lines and the 255 chunks that a fixed index would hold.
+    EXPECT_EQ(Lines(std::string(17000, '\n')).size(), 17000u);
     std::string line = std::string(16363, 'x') + "\n";  // one line per chunk
     std::string big;
     for (int i = 0; i < 257; ++i) big += line;
-    Memory memory{big};
-    lines = Lines(memory);
-    EXPECT_EQ(lines.size(), 255u);
+    big += "last";
+    Strings lines = Lines(big);
+    ASSERT_EQ(lines.size(), 258u);
+    EXPECT_EQ(lines.back(), "last");
 }
 
-// The index as the rules say it, one byte at a time, for comparison.
-std::vector<LineEntry> ReferenceIndex(const std::string& text) {
-    std::vector<LineEntry> index;
+TEST(ZkdLineIndex, ScansOnlyAsFarAsAsked) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "line " + std::to_string(i) + "\r\n";  // 2.7 MB
+    Memory memory{text};
+    LineIndex index(ReadMemory, &memory);
+    index.Reach(25);
+    EXPECT_EQ(memory.reads, 1);  // the first page comes from the first read
+    EXPECT_GT(index.Known(), 25u);
+    EXPECT_FALSE(index.Complete());
+    LineSpan span = index.Line(24);
+    EXPECT_EQ(text.substr(span.start, span.length), "line 24");
+    index.ReachEnd();
+    EXPECT_TRUE(index.Complete());
+    EXPECT_EQ(index.Known(), 200000u);
+    // Any line again from the checkpoint before it, far from the last one asked for.
+    for (std::uint64_t n : {199999ull, 0ull, 123456ull, 64ull, 63ull, 150000ull}) {
+        span = index.Line(n);
+        EXPECT_EQ(text.substr(span.start, span.length), "line " + std::to_string(n)) << n;
+    }
+    // A checkpoint per 64 lines and 4 KB at the least.
+    EXPECT_LE(index.CheckpointCount(), text.size() / 4096 + 1);
+    EXPECT_GE(index.CheckpointCount(), text.size() / 8192);
+}
+
+// The lines as the rules say them, one byte at a time, for comparison.
+std::vector<LineSpan> ReferenceSpans(const std::string& text) {
+    std::vector<LineSpan> spans;
     enum { Start, In, Cr, Lf, Zeros } state = Start;
-    std::size_t limit = std::min<std::size_t>(text.size(), std::size_t{kMaxChunks} * kChunkSize);
-    for (std::size_t at = 0; at < limit; ++at) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
         unsigned char byte = static_cast<unsigned char>(text[at]);
         if ((state == Cr && byte == '\n') || (state == Lf && byte == '\r') ||
             (state == Zeros && byte == 0)) {
@@ -157,22 +195,20 @@ std::vector<LineEntry> ReferenceIndex(const std::string& text) {
             continue;
         }
         if (state != In) {
-            if (index.size() == kMaxLines) break;
-            index.push_back(LineEntry{static_cast<std::uint8_t>(at / kChunkSize), 0,
-                                      static_cast<std::uint16_t>(at % kChunkSize)});
+            spans.push_back(LineSpan{at, 0});
             state = In;
         }
         if (byte == '\r') state = Cr;
         else if (byte == '\n') state = Lf;
         else if (byte == 0) state = Zeros;
-        else if (index.back().length < 255) ++index.back().length;
+        else ++spans.back().length;
     }
-    return index;
+    return spans;
 }
 
 TEST(ZkdLineIndex, MatchesTheRulesByteByByte) {
     // Runs of ordinary bytes of every length around the eight-byte steps, mixed with every
-    // kind of line end, zero runs and tabs, across several chunks.
+    // kind of line end, zero runs and tabs, across several reads.
     const char ends[] = {'\r', '\n', '\0', '\t'};
     std::uint32_t seed = 12345;
     auto next = [&seed] {
@@ -181,22 +217,19 @@ TEST(ZkdLineIndex, MatchesTheRulesByteByByte) {
     };
     for (int round = 0; round < 20; ++round) {
         std::string text;
-        while (text.size() < 60000) {
+        while (text.size() < 150000) {
             std::size_t run = next() % (round % 2 == 0 ? 20 : 400);
             for (std::size_t i = 0; i < run; ++i) text += static_cast<char>('a' + next() % 26);
             std::size_t endLength = 1 + next() % 3;
             for (std::size_t i = 0; i < endLength; ++i) text += ends[next() % 4];
         }
         Memory memory{text};
-        std::vector<LineEntry> index(kMaxLines);
-        std::vector<std::uint8_t> scan(kScanBufferSize);
-        std::uint16_t count = LineIndexBuild(ReadMemory, &memory, index.data(), scan.data());
-        std::vector<LineEntry> expected = ReferenceIndex(text);
-        ASSERT_EQ(count, expected.size()) << "round " << round;
+        std::vector<LineSpan> spans = Spans(memory);
+        std::vector<LineSpan> expected = ReferenceSpans(text);
+        ASSERT_EQ(spans.size(), expected.size()) << "round " << round;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(index[i].chunk, expected[i].chunk) << round << " line " << i;
-            ASSERT_EQ(index[i].offset, expected[i].offset) << round << " line " << i;
-            ASSERT_EQ(index[i].length, expected[i].length) << round << " line " << i;
+            ASSERT_EQ(spans[i].start, expected[i].start) << round << " line " << i;
+            ASSERT_EQ(spans[i].length, expected[i].length) << round << " line " << i;
         }
     }
 }
@@ -205,21 +238,19 @@ TEST(ZkdLineIndex, TwoBuffersServeNeighbouringChunksWithoutRereading) {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";  // ~3 chunks
     Memory memory{text};
-    std::vector<LineEntry> index(kMaxLines);
-    std::vector<std::uint8_t> scan(kScanBufferSize);
-    std::uint16_t count = LineIndexBuild(ReadMemory, &memory, index.data(), scan.data());
-    ASSERT_EQ(count, 3000);
+    std::vector<LineSpan> spans = Spans(memory);
+    ASSERT_EQ(spans.size(), 3000u);
     std::vector<std::uint8_t> chunks(2u * kChunkSize);
     ChunkCache cache;
     cache.data = chunks.data();
     std::uint8_t line[kMaxLineLength + 1];
     memory.reads = 0;
     // Walk to and fro over the first boundary: two reads in all.
-    std::uint16_t boundary = 0;
-    while (index[boundary].chunk == 0) ++boundary;
+    std::size_t boundary = 0;
+    while (spans[boundary].start < kChunkSize) ++boundary;
     for (int pass = 0; pass < 3; ++pass) {
-        for (std::uint16_t i = static_cast<std::uint16_t>(boundary - 5); i < boundary + 5; ++i) {
-            std::uint16_t length = ChunkCacheLine(cache, ReadMemory, &memory, index[i], line);
+        for (std::size_t i = boundary - 5; i < boundary + 5; ++i) {
+            std::uint16_t length = ChunkCacheLine(cache, ReadMemory, &memory, spans[i], line);
             EXPECT_EQ(std::string(reinterpret_cast<char*>(line), length),
                       "line " + std::to_string(i));
         }
@@ -270,8 +301,23 @@ TEST(ZkdHex, RowLayout) {
     EXPECT_EQ(text.substr(60, 2), " \xB3");
     EXPECT_EQ(text.substr(62, 16), std::string("\0A\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF", 16));
     EXPECT_EQ(text.substr(78, 2), "\xB3 ");
-    HexFormatRow(bytes, 0x12345678, row);
-    EXPECT_EQ(std::string(row + 3, 6), "345678");  // six digits: the low ones
+    // Offsets past six digits show whole, over the blanks and then the frame line.
+    struct OffsetCase {
+        std::uint64_t offset;
+        const char* columns0to10;
+    };
+    const OffsetCase cases[] = {
+        {0xFFFFF0, " \xB3 FFFFF0 \xB3"},
+        {0x1000000, " \xB3" "1000000 \xB3"},
+        {0x12345678, " \xB3" "12345678\xB3"},
+        {0x140000000, " 140000000\xB3"},  // 5 GB
+        {0xFFFFFFFFF0, "FFFFFFFFF0\xB3"},
+    };
+    for (const OffsetCase& c : cases) {
+        HexFormatRow(bytes, c.offset, row);
+        EXPECT_EQ(std::string(row, 11), c.columns0to10) << std::hex << c.offset;
+        EXPECT_EQ(std::string(row + 11, 13), " 00 41 F2 F3 ");
+    }
 }
 
 TEST(ZkdHex, BlocksFillAndTwoBuffers) {
@@ -456,6 +502,47 @@ TEST_F(ZkdViewers, AsciiViewOfAFileThatShrinks) {
     EXPECT_EQ(shots[4].Row(0).substr(0, 7), "line 0 ");
 }
 
+TEST_F(ZkdViewers, AsciiViewOfAOneGigabyteSparseFile) {
+    // A hundred lines, a hole of zeros (one line end, its zeros skipped) and a last line.
+    const long long size = 1ll << 30;
+    std::string head;
+    for (int i = 0; i < 100; ++i) head += "line " + std::to_string(i) + "\r\n";
+    const std::string tail = "the last line\r\n";
+    {
+        int fd = open(Host("big.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - static_cast<long long>(tail.size())),
+                  static_cast<ssize_t>(tail.size()));
+        close(fd);
+    }
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeyEnd, kKeyPgUp, kKeyHome});
+    std::size_t heapAtList = 0;
+    std::size_t heapAtEnd = 0;
+    console.OnRead(0, [&] { heapAtList = HeapInUse(); });
+    console.OnRead(2, [&] { heapAtEnd = HeapInUse(); });
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(console.Bells(), 0);
+    const auto& shots = console.Snapshots();
+    EXPECT_EQ(shots[1].Row(0).substr(0, 7), "line 0 ");
+    EXPECT_EQ(shots[1].Row(24).substr(0, 8), "line 24 ");
+    // End reaches the last line: 102 lines, the last page from line 77.
+    const Snapshot& end = shots[2];
+    EXPECT_EQ(end.Row(0).substr(0, 8), "line 77 ");
+    EXPECT_EQ(end.Row(22).substr(0, 8), "line 99 ");
+    EXPECT_EQ(end.Row(23), std::string(80, ' '));
+    EXPECT_EQ(end.Row(24).substr(0, 14), "the last line ");
+    EXPECT_EQ(end.cursorRow, 24);
+    EXPECT_EQ(shots[3].Row(0).substr(0, 8), "line 52 ");  // PgUp
+    EXPECT_EQ(shots[4].Row(0).substr(0, 7), "line 0 ");   // Home
+    // The viewer's memory for the whole file: far below 16 MB (the sanitizers' allocator
+    // reports nothing to mallinfo).
+    if (heapAtList != 0) {
+        EXPECT_LT(heapAtEnd, heapAtList + (16u << 20));
+    }
+}
+
 class ZkdHexView : public ZkdTest {
 protected:
     static std::string Offset(const Snapshot& shot, int row) {
@@ -555,6 +642,32 @@ TEST_F(ZkdHexView, PagingThrough3000Bytes) {
     EXPECT_EQ(Offset(shots[14], 6), "000000");            // Home from block 1
     EXPECT_EQ(shots[15].text, shots[14].text);            // Home again: nothing
     EXPECT_EQ(shots[16].Row(0).substr(29, 22), " Zk directory display ");
+}
+
+TEST_F(ZkdHexView, PagesThroughAFiveGigabyteSparseFile) {
+    const long long size = 5ll << 30;
+    {
+        int fd = open(Host("huge.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "start", 5, 0), 5);
+        ASSERT_EQ(pwrite(fd, "past four", 9, (1ll << 32) + 0x100), 9);
+        ASSERT_EQ(pwrite(fd, "END!", 4, size - 4), 4);
+        close(fd);
+    }
+    ScriptConsole& console = Console();
+    console.Keys({kKeyH, kKeyEnd, kKeyPgUp, kKeyHome});
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    EXPECT_EQ(shots[1].Row(6).substr(62, 5), "start");
+    // End: the last page of the 5 GB, its offsets in nine digits over the frame line.
+    const Snapshot& end = shots[2];
+    EXPECT_EQ(end.Row(6).substr(0, 11), " 13FFFFF00\xB3");
+    EXPECT_EQ(end.Row(21).substr(0, 11), " 13FFFFFF0\xB3");
+    EXPECT_EQ(end.Row(21).substr(74, 4), "END!");
+    EXPECT_EQ(Bytes(end, 21).substr(37), "45 4E 44 21 ");
+    EXPECT_EQ(end.Row(21).substr(78, 1), "\xB3");
+    EXPECT_EQ(shots[3].Row(6).substr(0, 11), " 13FFFFE00\xB3");  // PgUp
+    EXPECT_EQ(Offset(shots[4], 6), "000000");                     // Home
 }
 
 TEST_F(ZkdHexView, EmptyAndSmallFiles) {
