@@ -1,9 +1,16 @@
-// Zkd's speed and memory, measured against the usual tools in the same run:
-//   1. the whole process, start to the first full list and out with Esc, in a pseudo-terminal,
-//      on directories of 2,000 and 30,000 entries, against `ls -l` of the same directory;
-//   2. peak resident memory with 13,500 entries;
-//   3. the text viewer's line index of a 4 MB text file against `wc -l` of it;
-//   4. the bytes written to the terminal for one Down key in the list.
+// Zkd's speed, memory and terminal bytes, each paired in the same rounds with a peer that does
+// the same job, whole processes in a pseudo-terminal of 80 x 25 that answers the terminal's
+// probes, with the environment a user has (the default ESCDELAY):
+//   1. start to the first full list, on directories of 2,000 and 30,000 entries, against nnn
+//      (its first full list) and against `ls -l` (to its end);
+//   2. peak resident memory at the first full list with 13,500 entries, against nnn;
+//   3. the bytes written for one Down that scrolls the list, against the floor: one scroll of
+//      the list rows, the row that came in and the row the bar left;
+//   4. the text viewer's whole-file index (End in a 4 MB file of 60-byte lines, to its last
+//      page) against `wc -l` of the file;
+//   5. the text viewer's first page of a 1 GB file against that of a 4 KB file.
+// Every measure prints a ROW line for bench/run.sh's table. nnn is installed by bench/run.sh;
+// without it, its rows are skipped with a note.
 // Usage: bench_zkd [path of Zkd]   (default: ../bin/Zkd next to this program)
 #include <fcntl.h>
 #include <poll.h>
@@ -23,9 +30,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "zkd/viewers.h"
-
 extern char** environ;
 
 namespace {
@@ -33,27 +37,17 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRepeats = 7;
+constexpr int kRounds = 9;
 
-double Milliseconds(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-struct Outcome {
-    double totalMs = 0;      // fork to exit
-    double firstListMs = 0;  // fork to the first full list (Zkd only)
-    long peakKb = 0;         // the child's own peak resident memory at the first full list
-    std::size_t bytes = 0;
-    int status = -1;
-};
-
-// The peak resident memory of a running process since its exec (VmHWM). The rusage of a
-// forked child would count the driver's pages from before the exec as well.
+// The peak resident memory of a running process since its exec (VmHWM).
 long PeakKb(pid_t pid) {
     FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
     if (file == nullptr) return -1;
@@ -66,69 +60,104 @@ long PeakKb(pid_t pid) {
     return peak;
 }
 
-// Runs argv in a fresh 80 x 25 pseudo-terminal, answering the terminal probe as a terminal
-// would. With zkd set, waits for the first full list, then types Esc.
-Outcome RunInPty(const std::vector<std::string>& argv, const std::string& cwd,
-                 const std::vector<std::string>& env, bool zkd,
-                 const std::function<void(int master, std::string& output)>& interact = {}) {
-    Outcome outcome;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int master = -1;
-    Clock::time_point start = Clock::now();
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
-        std::perror("forkpty");
-        std::exit(1);
-    }
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> args;
-        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    std::string output;
-    bool answered = false;
-    bool listed = false;
-    bool exited = false;
-    for (;;) {
-        pollfd in{master, POLLIN, 0};
-        int ready = poll(&in, 1, 5000);
-        if (ready <= 0) break;
-        char buffer[65536];
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO once the child has gone
-        output.append(buffer, static_cast<std::size_t>(n));
-        if (!answered && output.find("\x1b[c") != std::string::npos) {
-            // The primary device attributes reply of a VT220-class terminal.
-            const char reply[] = "\x1b[?62;22c";
-            if (write(master, reply, sizeof reply - 1) < 0) break;
-            answered = true;
+// One program in a fresh pseudo-terminal: its output as it comes, the keys typed to it.
+class PtyRun {
+public:
+    PtyRun(const std::vector<std::string>& argv, const std::string& cwd,
+           const std::vector<std::string>& env) {
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        start_ = Clock::now();
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ < 0) {
+            std::perror("forkpty");
+            std::exit(1);
         }
-        if (zkd && !listed) {
-            std::size_t footer = output.find("keypad-");
-            if (footer != std::string::npos &&
-                output.find("\x1b[?2026l", footer) != std::string::npos) {
-                listed = true;
-                outcome.firstListMs = Milliseconds(Clock::now() - start);
-                outcome.peakKb = PeakKb(pid);
-                if (interact) interact(master, output);
-                if (write(master, "\x1b", 1) < 0) break;
+        if (pid_ == 0) {
+            if (chdir(cwd.c_str()) != 0) _exit(127);
+            for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+            std::vector<char*> args;
+            for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~PtyRun() {
+        if (master_ >= 0) close(master_);
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Reads until the output from offset `from` on holds `marker` (and, when given, `then`
+    // after it); false when the program ends or 20 s pass first.
+    bool WaitFor(std::size_t from, const std::string& marker, const std::string& then = "") {
+        Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            std::size_t at = output_.find(marker, from);
+            if (at != std::string::npos &&
+                (then.empty() || output_.find(then, at + marker.size()) != std::string::npos)) {
+                return true;
             }
+            if (Clock::now() > end) return false;
+            if (ReadSome(200) == Got::Closed) return false;
         }
     }
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid) exited = true;
-    outcome.totalMs = Milliseconds(Clock::now() - start);
-    outcome.bytes = output.size();
-    outcome.status = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    close(master);
-    return outcome;
-}
+    void Type(const std::string& keys) {
+        if (write(master_, keys.data(), keys.size()) < 0) std::perror("write");
+    }
+    // Reads until the program has gone; its exit status.
+    int Finish() {
+        while (ReadSome(5000) == Got::Bytes) {
+        }
+        int status = 0;
+        reaped_ = waitpid(pid_, &status, 0) == pid_;
+        total_ = Milliseconds(Clock::now() - start_);
+        return reaped_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    double Elapsed() const { return Milliseconds(Clock::now() - start_); }
+    double Total() const { return total_; }
+    pid_t Pid() const { return pid_; }
+    std::size_t Size() const { return output_.size(); }
+    const std::string& Output() const { return output_; }
+
+private:
+    enum class Got { Bytes, Nothing, Closed };
+    // One read of what is there (answering a device-attributes probe as a VT220-class
+    // terminal does).
+    Got ReadSome(int timeoutMs) {
+        pollfd in{master_, POLLIN, 0};
+        int ready = poll(&in, 1, timeoutMs);
+        if (ready == 0) return Got::Nothing;
+        if (ready < 0) return Got::Closed;
+        char buffer[65536];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return Got::Closed;
+        std::size_t before = output_.size();
+        output_.append(buffer, static_cast<std::size_t>(n));
+        std::size_t probe = output_.find("\x1b[c", before >= 3 ? before - 3 : 0);
+        if (probe != std::string::npos && probe >= answered_) {
+            Type("\x1b[?62;22c");
+            answered_ = probe + 3;
+        }
+        return Got::Bytes;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    bool reaped_ = false;
+    Clock::time_point start_;
+    double total_ = 0;
+    std::string output_;
+    std::size_t answered_ = 0;
+};
+
+// Zkd's first full list ends with the key footer and the frame's end mark.
+constexpr char kZkdFooter[] = "keypad-";
+constexpr char kFrameEnd[] = "\x1b[?2026l";
 
 // A directory of entries named like a system's program directory: short 8.3 names, names
 // that fold to 8.3, and long names that need aliases.
@@ -146,41 +175,95 @@ void MakeDirectory(const fs::path& dir, int entries) {
     }
 }
 
-int RunQuiet(const std::vector<std::string>& argv) {
+bool HaveProgram(const char* name) {
+    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// One ROW line: lower is better for every measure here.
+void Row(const std::string& measure, double ours, const std::string& unit, const std::string& peer,
+         double peerValue, double target, bool ratioTarget) {
+    double ratio = peerValue > 0 ? ours / peerValue : 0;
+    bool meets = ratioTarget ? ratio <= target : ours <= target;
+    char targetText[64];
+    if (ratioTarget) {
+        std::snprintf(targetText, sizeof targetText, "<= %.2f", target);
+    } else {
+        std::snprintf(targetText, sizeof targetText, "<= %.2f %s", target, unit.c_str());
+    }
+    std::printf("ROW|%s|%.2f %s|%s|%.2f %s|%.2f|%s|%s\n", measure.c_str(), ours, unit.c_str(),
+                peer.c_str(), peerValue, unit.c_str(), ratio, targetText, meets ? "yes" : "no");
+}
+
+struct Start {
+    double firstList = 0;  // ms from fork to the first full list
+    long peakKb = 0;
+};
+
+// Zkd from its start to its first full list, then Esc.
+Start ZkdStart(const std::string& zkd, const fs::path& dir, const std::vector<std::string>& env) {
+    PtyRun run({zkd}, dir.string(), env);
+    Start start;
+    if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) {
+        std::printf("NOTE|Zkd showed no list in %s\n", dir.c_str());
+        std::exit(1);
+    }
+    start.firstList = run.Elapsed();
+    start.peakKb = PeakKb(run.Pid());
+    run.Type("\x1b");
+    if (run.Finish() != 0) {
+        std::printf("NOTE|Zkd did not end with status 0 after Esc\n");
+        std::exit(1);
+    }
+    return start;
+}
+
+// nnn from its start to its first full list (its status line "1/<entries> "), then q.
+Start NnnStart(const fs::path& dir, int entries, const std::vector<std::string>& env) {
+    PtyRun run({"nnn"}, dir.string(), env);
+    Start start;
+    if (!run.WaitFor(0, "1/" + std::to_string(entries) + " ")) return start;
+    start.firstList = run.Elapsed();
+    start.peakKb = PeakKb(run.Pid());
+    run.Type("q");
+    run.Finish();
+    return start;
+}
+
+double LsTotal(const fs::path& dir, const std::vector<std::string>& env) {
+    PtyRun run({"ls", "-l", dir.string()}, dir.string(), env);
+    run.Finish();
+    return run.Total();
+}
+
+double WcTotal(const fs::path& file) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::string path = file.string();
+    char wc[] = "wc";
+    char lines[] = "-l";
+    char* args[] = {wc, lines, path.data(), nullptr};
     pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
+    Clock::time_point start = Clock::now();
+    if (posix_spawnp(&pid, "wc", &actions, nullptr, args, environ) == 0) waitpid(pid, nullptr, 0);
     posix_spawn_file_actions_destroy(&actions);
-    return status;
+    return Milliseconds(Clock::now() - start);
 }
 
-// The viewer's index step: open the file, index its lines, close it. Returns the lines.
-std::uint16_t IndexFile(const char* dosName) {
-    static std::vector<zk::LineEntry> index(zk::kMaxLines);
-    static std::vector<std::uint8_t> scan(zk::kScanBufferSize);
-    zk::HFile handle = 0;
-    std::uint16_t action = 0;
-    if (zk::DosOpen(dosName, &handle, &action, 0, 0, zk::kOpenExistOpen,
-                    zk::kAccessReadOnly | zk::kShareDenyNone, 0) != 0) {
-        return 0;
+// A file of lines of 60 bytes (CR LF included), size bytes long.
+void MakeText(const fs::path& path, std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; text.size() + 60 <= size; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        line.resize(58, static_cast<char>('a' + i % 26));
+        text += line;
+        text += "\r\n";
     }
-    std::uint16_t lines = zk::LineIndexBuild(zk::ViewerReadFile, &handle, index.data(), scan.data());
-    zk::DosClose(handle);
-    return lines;
-}
-
-void Verdict(const char* what, double value, double target, bool lowerIsBetter = true) {
-    bool ok = lowerIsBetter ? value <= target : value >= target;
-    std::printf("  %-44s %8.2f  (target %s %.2f)  %s\n", what, value, lowerIsBetter ? "<=" : ">=",
-                target, ok ? "met" : "NOT MET");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
 }
 
 }  // namespace
@@ -196,131 +279,157 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/bench_zkd.XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     fs::path root = pattern;
-    const std::vector<std::string> env = {
-        "ZK_DRIVES=C=" + root.string(), "TERM=xterm-256color",
-        "ESCDELAY=1",  // a lone Esc needs no wait here: the driver types nothing after it
+    // What a user's shell gives: a terminal type, the drive map; ESCDELAY as it comes.
+    std::vector<std::string> env = {"ZK_DRIVES=C=" + root.string(), "TERM=xterm-256color"};
+    unsetenv("ESCDELAY");
+    const bool nnn = HaveProgram("nnn");
+    if (!nnn) std::printf("NOTE|nnn is not installed: the measures against it are skipped\n");
+
+    std::printf("Zkd benchmark (%s), medians of %d rounds, each round runs Zkd and its peers\n",
+                zkd.c_str(), kRounds);
+
+    // 1 and 2: start to the first full list; peak memory.
+    struct StartCase {
+        int entries;
+        bool memory;
     };
-
-    std::printf("Zkd benchmark (%s), medians of %d runs\n\n", zkd.c_str(), kRepeats);
-    std::printf("1. start to first full list and out with Esc, against ls -l (pseudo-terminal)\n");
-    for (int entries : {2000, 30000}) {
-        fs::path dir = root / ("d" + std::to_string(entries));
-        MakeDirectory(dir, entries);
-        std::vector<double> zkdTotal, zkdFirst, lsTotal;
-        for (int i = 0; i < kRepeats; ++i) {
-            Outcome z = RunInPty({zkd}, dir.string(), env, true);
-            if (z.status != 0 || z.firstListMs == 0) {
-                std::printf("  Zkd ended with status %d without a full list\n", z.status);
-                return 1;
+    for (StartCase c : {StartCase{2000, false}, StartCase{30000, false}, StartCase{13500, true}}) {
+        fs::path dir = root / ("d" + std::to_string(c.entries));
+        MakeDirectory(dir, c.entries);
+        std::vector<double> ours, peer, ls, oursKb, peerKb;
+        for (int round = 0; round < kRounds; ++round) {
+            Start z = ZkdStart(zkd, dir, env);
+            ours.push_back(z.firstList);
+            oursKb.push_back(static_cast<double>(z.peakKb));
+            if (nnn) {
+                Start n = NnnStart(dir, c.entries, env);
+                if (n.firstList > 0) {
+                    peer.push_back(n.firstList);
+                    peerKb.push_back(static_cast<double>(n.peakKb));
+                }
             }
-            zkdTotal.push_back(z.totalMs);
-            zkdFirst.push_back(z.firstListMs);
-            Outcome l = RunInPty({"ls", "-l", dir.string()}, dir.string(), env, false);
-            lsTotal.push_back(l.totalMs);
+            if (!c.memory) ls.push_back(LsTotal(dir, env));
         }
-        double z = Median(zkdTotal);
-        double l = Median(lsTotal);
-        std::printf("  %5d entries: Zkd %7.2f ms (first list at %.2f ms), ls -l %7.2f ms\n",
-                    entries, z, Median(zkdFirst), l);
-        Verdict("Zkd / ls -l", z / l, 0.5);
+        std::string entries = std::to_string(c.entries);
+        const bool paired = !peer.empty();
+        if (nnn && !paired) std::printf("NOTE|nnn showed no list of %s entries\n", entries.c_str());
+        if (c.memory) {
+            double ourMb = Median(oursKb) / 1024.0;
+            std::printf("  %s entries: Zkd peak %.2f MB, nnn %.2f MB\n", entries.c_str(), ourMb,
+                        Median(peerKb) / 1024.0);
+            Row("peak RSS at the first list, " + entries + " entries", ourMb, "MB",
+                paired ? "nnn" : "-", paired ? Median(peerKb) / 1024.0 : 0, 3.6, false);
+            continue;
+        }
+        std::printf("  %s entries: Zkd %.2f ms, nnn %.2f ms, ls -l %.2f ms\n", entries.c_str(),
+                    Median(ours), Median(peer), Median(ls));
+        if (paired) {
+            Row("start to first full list, " + entries + " entries", Median(ours), "ms", "nnn",
+                Median(peer), 0.8, true);
+        }
+        Row("start to first full list, " + entries + " entries", Median(ours), "ms", "ls -l",
+            Median(ls), 0.5, true);
     }
 
-    std::printf("\n2. peak resident memory with 13,500 entries\n");
-    {
-        fs::path dir = root / "d13500";
-        MakeDirectory(dir, 13500);
-        std::vector<double> peak;
-        for (int i = 0; i < 3; ++i) {
-            peak.push_back(static_cast<double>(RunInPty({zkd}, dir.string(), env, true).peakKb));
-        }
-        std::printf("  Zkd %.0f KB (VmHWM at the first full list)\n", Median(peak));
-        Verdict("Zkd peak RSS in MB", Median(peak) / 1024.0, 4.3);
-        // ls -l under time(1), whose own fork is small, so the figure is ls's own.
-        if (access("/usr/bin/time", X_OK) == 0) {
-            std::string out;
-            FILE* pipe = popen(("cd " + dir.string() + " && /usr/bin/time -f '%M' ls -l . 2>&1 >/dev/null").c_str(), "r");
-            char buffer[128];
-            while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out = buffer;
-            if (pipe != nullptr) pclose(pipe);
-            std::printf("  ls -l of the same directory: %ld KB\n", std::strtol(out.c_str(), nullptr, 10));
-        }
-    }
-
-    std::printf("\n3. line index of a 4 MB text file, against wc -l\n");
-    {
-        struct TextCase {
-            const char* name;
-            int lineLength;  // bytes per line, line end included
-        };
-        zk::PlatFilesInit(("C=" + root.string()).c_str(), nullptr);
-        for (TextCase c : {TextCase{"SHORT.TXT", 60}, TextCase{"LONG.TXT", 250}}) {
-            std::string text;
-            const std::size_t target = 4u * 1024 * 1024;
-            std::string line(static_cast<std::size_t>(c.lineLength - 2), 'x');
-            for (std::size_t i = 0; text.size() + line.size() + 2 <= target; ++i) {
-                for (std::size_t j = 0; j < line.size(); j += 7) line[j] = static_cast<char>('a' + (i + j) % 26);
-                text += line;
-                text += "\r\n";
-            }
-            std::string host = (root / c.name).string();
-            FILE* file = std::fopen(host.c_str(), "wb");
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-            std::string dosName = std::string("C:\\") + c.name;
-            std::vector<double> index, wc;
-            std::uint16_t lines = 0;
-            for (int i = 0; i < kRepeats; ++i) {
-                Clock::time_point t0 = Clock::now();
-                lines = IndexFile(dosName.c_str());
-                index.push_back(Milliseconds(Clock::now() - t0));
-                t0 = Clock::now();
-                RunQuiet({"wc", "-l", host});
-                wc.push_back(Milliseconds(Clock::now() - t0));
-            }
-            std::size_t indexedBytes =
-                std::min<std::size_t>(text.size(), static_cast<std::size_t>(lines) * c.lineLength);
-            std::printf("  %s: %zu bytes, %zu lines; indexed %u lines (%.0f%% of the file); "
-                        "index %.3f ms, wc -l %.3f ms\n",
-                        c.name, text.size(), text.size() / static_cast<std::size_t>(c.lineLength),
-                        lines, 100.0 * static_cast<double>(indexedBytes) / static_cast<double>(text.size()),
-                        Median(index), Median(wc));
-            Verdict("index / wc -l", Median(index) / Median(wc), 3.0);
-        }
-        zk::PlatFilesReset();
-    }
-
-    std::printf("\n4. bytes written to the terminal for one Down key in the list\n");
+    // 3: one Down that scrolls the list, in bytes, against the floor.
     {
         fs::path dir = root / "d100";
         MakeDirectory(dir, 100);
         std::vector<double> bytes;
-        RunInPty({zkd}, dir.string(), env, true, [&](int master, std::string& output) {
-            for (int press = 0; press < 9; ++press) {
-                std::size_t before = output.size();
-                if (write(master, "\x1b[B", 3) < 0) return;
-                // One frame: up to its synchronized-output end mark.
-                for (;;) {
-                    pollfd in{master, POLLIN, 0};
-                    if (poll(&in, 1, 2000) <= 0) return;
-                    char buffer[4096];
-                    ssize_t n = read(master, buffer, sizeof buffer);
-                    if (n <= 0) return;
-                    output.append(buffer, static_cast<std::size_t>(n));
-                    if (output.find("\x1b[?2026l", before) != std::string::npos) break;
-                }
-                bytes.push_back(static_cast<double>(output.size() - before));
+        double floor = 0;
+        for (int round = 0; round < 3; ++round) {
+            PtyRun run({zkd}, dir.string(), env);
+            if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) return 1;
+            // The bar to the bottom list row (row 23 of 25) first.
+            for (int press = 0; press < 21; ++press) {
+                std::size_t before = run.Size();
+                run.Type("\x1b[B");
+                if (!run.WaitFor(before, kFrameEnd)) return 1;
             }
-        });
-        // The two changed rows: 78 cells each, with one cursor move (CSI row;2H, 7 bytes) and
-        // one colour change (an SGR of about 10 bytes) per row.
-        const double twoRows = 2.0 * (78 + 7 + 10);
-        if (bytes.empty()) {
-            std::printf("  no frame was seen\n");
-        } else {
-            std::printf("  %.0f bytes per Down (the two rows alone: %.0f bytes)\n", Median(bytes),
-                        twoRows);
-            Verdict("bytes / two changed rows", Median(bytes) / twoRows, 1.25);
+            for (int press = 0; press < 9; ++press) {
+                std::size_t before = run.Size();
+                run.Type("\x1b[B");
+                if (!run.WaitFor(before, kFrameEnd)) return 1;
+                bytes.push_back(static_cast<double>(run.Size() - before));
+            }
+            run.Type("\x1b");
+            run.Finish();
         }
+        // The floor: the scroll of rows 2 to 23 (region, a move to its bottom, a line feed,
+        // the region reset) and the two rows that must be written: the one that came in (78
+        // cells) and the one the bar left (78 cells), each after one cursor move and one
+        // colour change.
+        const double scroll = std::strlen("\x1b[3;24r\x1b[24H\n\x1b[r");
+        const double row = 78 + std::strlen("\x1b[24;2H") + std::strlen("\x1b[0;97;44m");
+        floor = scroll + 2 * row;
+        std::printf("  one Down that scrolls: %.0f bytes (floor %.0f)\n", Median(bytes), floor);
+        Row("one Down that scrolls the list (bytes)", Median(bytes), "bytes", "floor", floor, 1.25,
+            true);
+    }
+
+    // 4 and 5: the text viewer.
+    {
+        fs::path dir = root / "text";
+        fs::create_directories(dir);
+        MakeText(dir / "four.txt", 4u * 1024 * 1024);
+        MakeText(dir / "small.txt", 4096);
+        // 1 GB: text at the start and the end, a hole between (sparse where the file system
+        // allows it).
+        {
+            MakeText(dir / "big.txt", 64 * 1024);
+            int fd = open((dir / "big.txt").c_str(), O_WRONLY);
+            std::string tail = "the last line of a large file\r\n";
+            pwrite(fd, tail.data(), tail.size(), (1ll << 30) - static_cast<long long>(tail.size()));
+            close(fd);
+        }
+        // The viewer opens the file under the bar: each file is the only one of its directory.
+        for (const char* name : {"four.txt", "small.txt", "big.txt"}) {
+            fs::create_directories(dir / (std::string("v") + name[0]));
+            fs::rename(dir / name, dir / (std::string("v") + name[0]) / name);
+        }
+        std::vector<double> index, wc, firstBig, firstSmall;
+        auto view = [&](const char* sub, const std::string& firstMarker, bool end,
+                        std::vector<double>& firstPage, std::vector<double>* whole) {
+            PtyRun run({zkd}, (dir / sub).string(), env);
+            if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) std::exit(1);
+            std::size_t before = run.Size();
+            Clock::time_point t0 = Clock::now();
+            run.Type("a");
+            if (!run.WaitFor(before, firstMarker, kFrameEnd)) {
+                std::printf("NOTE|the text viewer showed no first page\n");
+                std::exit(1);
+            }
+            firstPage.push_back(Milliseconds(Clock::now() - t0));
+            if (end) {
+                before = run.Size();
+                t0 = Clock::now();
+                run.Type("\x1bOF");  // End
+                if (!run.WaitFor(before, "69904 q", kFrameEnd)) {
+                    std::printf("NOTE|the text viewer showed no last page\n");
+                    std::exit(1);
+                }
+                whole->push_back(Milliseconds(Clock::now() - t0));
+            }
+            run.Type("\x1b");
+            before = run.Size();
+            run.WaitFor(before, kZkdFooter, kFrameEnd);
+            run.Type("\x1b");
+            run.Finish();
+        };
+        std::vector<double> firstFour;
+        for (int round = 0; round < kRounds; ++round) {
+            view("vf", "24 y", true, firstFour, &index);
+            wc.push_back(WcTotal(dir / "vf" / "four.txt"));
+            view("vb", "24 y", false, firstBig, nullptr);
+            view("vs", "24 y", false, firstSmall, nullptr);
+        }
+        std::printf("  End in a 4 MB text: %.2f ms, wc -l %.2f ms; first page of 1 GB %.2f ms, "
+                    "of 4 KB %.2f ms\n",
+                    Median(index), Median(wc), Median(firstBig), Median(firstSmall));
+        Row("text viewer: End in a 4 MB file (whole index)", Median(index), "ms", "wc -l",
+            Median(wc), 3.0, true);
+        Row("text viewer: first page of a 1 GB file", Median(firstBig), "ms", "4 KB file",
+            Median(firstSmall), 1.25, true);
     }
 
     fs::remove_all(root);
