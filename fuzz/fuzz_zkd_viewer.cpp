@@ -65,7 +65,7 @@ std::vector<zk::LineSpan> Reference(const VirtualFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     std::size_t back = (static_cast<std::size_t>(data[0]) << 8 | data[1]) % 600;
-    std::size_t boundary = (data[0] & 0x40) != 0 ? zk::LineIndex::kScanBytes : zk::kChunkSize;
+    std::size_t boundary = (data[0] & 0x40) != 0 ? zk::LineIndex::kFirstReadBytes : zk::kChunkSize;
     VirtualFile file{boundary - back, data + 2, size - 2};
     if (data[0] & 0x80) file.filler = 0;  // also from the file's first byte
 

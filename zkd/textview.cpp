@@ -265,7 +265,9 @@ LineIndex::LineIndex(ByteReader read, void* context)
 void LineIndex::Reach(std::uint64_t line) {
     while (!complete_ && lines_ <= line) {
         std::uint32_t got = 0;
-        if (read_(context_, position_, buffer_.data(), kScanBytes, &got) != 0) {
+        // Reads start small and grow, so that the first page costs the same in any file.
+        readSize_ = std::min(kScanBytes, readSize_ * 2);
+        if (read_(context_, position_, buffer_.data(), readSize_, &got) != 0) {
             // A read error ends the scan; before the first line it leaves no lines at all.
             failed_ = lines_ == 0;
             complete_ = true;
@@ -275,7 +277,7 @@ void LineIndex::Reach(std::uint64_t line) {
             complete_ = true;
             break;
         }
-        got = std::min(got, kScanBytes);
+        got = std::min(got, readSize_);
         Feed(
             forward_, buffer_.data(), got, position_,
             [this](std::uint64_t number, std::uint64_t start) {
@@ -309,13 +311,13 @@ LineSpan LineIndex::Line(std::uint64_t line) {
         if (number >= windowFirst_ && number <= last) window_.push_back(LineSpan{start, length});
     };
     std::uint64_t position = from.start;
-    for (;;) {
+    for (std::uint32_t size = kFirstReadBytes;; size = std::min(kScanBytes, size * 2)) {
         std::uint32_t got = 0;
-        if (read_(context_, position, buffer_.data(), kScanBytes, &got) != 0 || got == 0) {
+        if (read_(context_, position, buffer_.data(), size, &got) != 0 || got == 0) {
             Finish(scanner, keep);
             break;
         }
-        got = std::min(got, kScanBytes);
+        got = std::min(got, size);
         Feed(scanner, buffer_.data(), got, position, [](std::uint64_t, std::uint64_t) {}, keep);
         position += got;
         if (windowFirst_ + window_.size() > last) break;

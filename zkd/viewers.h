@@ -61,7 +61,9 @@ public:
     LineSpan Line(std::uint64_t line);
     std::size_t CheckpointCount() const { return checkpoints_.size(); }
 
-    static constexpr std::uint32_t kScanBytes = 65536;
+    // The scan reads 4 KB first and twice as much each time after, up to 60 KB.
+    static constexpr std::uint32_t kFirstReadBytes = 4096;
+    static constexpr std::uint32_t kScanBytes = 61440;
 
     // Where a scan stands between two bytes.
     enum class Scan : std::uint8_t { LineStart, InLine, AfterCr, AfterLf, InZeros };
@@ -86,6 +88,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     Scanner forward_;
     std::uint64_t position_ = 0;  // of the next byte the forward scan reads
+    std::uint32_t readSize_ = kFirstReadBytes / 2;
     std::uint64_t lines_ = 0;
     bool complete_ = false;
     bool failed_ = false;
