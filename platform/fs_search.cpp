@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,7 @@ bool Selected(std::uint16_t entryAttr, std::uint16_t mask) {
     return (entryAttr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
 }
 
-Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<FileFindBuf>& records) {
+Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<FileFindBuf>& records) {
     Resolved where;
     Result rc = Resolve(pathPattern, Want::Parent, where);
     if (rc != kNoError) return rc;
@@ -56,9 +57,6 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<F
     const fs::DirTable* table = nullptr;
     rc = ReadDirectory(directory, table);
     if (rc != kNoError) return rc;
-    std::size_t present = 0;
-    for (std::size_t entry = 0; entry < table->Size(); ++entry) present += table->Present(entry);
-    records.reserve(present + 2);
     if (where.chain.size() > 1 && (attr & kAttrDirectory) != 0) {
         const char* dots[2] = {".", ".."};
         const std::string* paths[2] = {&where.chain.back(), &where.chain[where.chain.size() - 2]};
@@ -94,7 +92,6 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::vector<F
     if (directoryFd >= 0) close(directoryFd);
     std::sort(records.begin() + static_cast<std::ptrdiff_t>(dotRecords), records.end(),
               [](const FileFindBuf& a, const FileFindBuf& b) { return std::strcmp(a.name, b.name) < 0; });
-    if (records.size() < records.capacity() / 2) records.shrink_to_fit();
     return records.empty() ? kErrNoMoreFiles : kNoError;
 }
 
@@ -103,8 +100,9 @@ void Deliver(Search& search, FileFindBuf* buffer, std::uint16_t bufferLength,
     std::size_t room = bufferLength / sizeof(FileFindBuf);
     std::size_t wanted = *count < room ? *count : room;
     std::uint16_t delivered = 0;
-    while (delivered < wanted && search.next < search.records.size()) {
-        buffer[delivered++] = search.records[search.next++];
+    while (delivered < wanted && !search.records.empty()) {
+        buffer[delivered++] = search.records.front();
+        search.records.pop_front();
     }
     *count = delivered;
 }
@@ -135,7 +133,7 @@ Result DosFindFirst(const char* pathPattern, HDir* dir, std::uint16_t attr, File
     } else {
         return kErrInvalidHandle;
     }
-    std::vector<FileFindBuf> records;
+    std::deque<FileFindBuf> records;
     Result rc = CollectEntries(pathPattern, attr, records);
     if (rc != kNoError) {
         *count = 0;
@@ -144,7 +142,6 @@ Result DosFindFirst(const char* pathPattern, HDir* dir, std::uint16_t attr, File
     Search& search = state.searches[slot];
     search.used = true;
     search.records = std::move(records);
-    search.next = 0;
     Deliver(search, buffer, bufferLength, count);
     *dir = static_cast<HDir>(slot);
     return kNoError;
@@ -158,7 +155,7 @@ Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
     if (buffer == nullptr || count == nullptr || *count == 0) return kErrInvalidParameter;
     if (bufferLength < sizeof(FileFindBuf)) return kErrBufferTooSmall;
     Search& search = state.searches[dir];
-    if (search.next >= search.records.size()) {
+    if (search.records.empty()) {
         *count = 0;
         return kErrNoMoreFiles;
     }

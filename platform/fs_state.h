@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,11 @@ struct OpenFile {
     std::string hostName;
 };
 
+// A search's records not yet delivered. They are let go as they are delivered, so that a
+// caller that keeps them (a directory list) never holds them twice.
 struct Search {
     bool used = false;
-    std::vector<FileFindBuf> records;
-    std::size_t next = 0;
+    std::deque<FileFindBuf> records;
 };
 
 struct DirKey {

@@ -3,14 +3,16 @@
 // remote one.
 #include "platform/terminal_env.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -50,11 +52,22 @@ int ColoursFromEntry(const std::string& data) {
     return value < 0 ? 0 : static_cast<int>(value);
 }
 
+// A whole small file. Plain reads: a C++ file stream would set up the stream library's locale
+// machinery, some hundreds of kilobytes of resident pages in every program's start.
 bool ReadFile(const std::string& path, std::string& data) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    data.clear();
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return n == 0;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 }  // namespace
