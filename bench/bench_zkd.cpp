@@ -76,6 +76,7 @@ public:
         }
         if (pid_ == 0) {
             if (chdir(cwd.c_str()) != 0) _exit(127);
+            setenv("PWD", cwd.c_str(), 1);
             for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
             std::vector<char*> args;
             for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -220,7 +221,8 @@ Start ZkdStart(const std::string& zkd, const fs::path& dir, const std::vector<st
 
 // nnn from its start to its first full list (its status line "1/<entries> "), then q.
 Start NnnStart(const fs::path& dir, int entries, const std::vector<std::string>& env) {
-    PtyRun run({"nnn"}, dir.string(), env);
+    // nnn starts in the directory it is given (else in $PWD, not the working directory).
+    PtyRun run({"nnn", dir.string()}, dir.string(), env);
     Start start;
     if (!run.WaitFor(0, "1/" + std::to_string(entries) + " ")) return start;
     start.firstList = run.Elapsed();
