@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/fs_state.h"
@@ -58,11 +61,21 @@ void Forget(HFile handle) {
     }
 }
 
-// An open batch: the directories whose flush waits for PlatReplaceBatchEnd.
+// An open batch: the new files and the directories whose flushes wait for PlatReplaceBatchEnd.
+// Each new file's write-back is started at its commit, so the disk works while the next files
+// are copied; BatchEnd then waits for the data and flushes each file and directory (only what
+// the batch wrote, not the whole file system).
 struct Batch {
     bool open = false;
+    bool failed = false;
+    std::vector<int> files;  // descriptors of the committed new files, flushed at the end
     std::vector<std::string> directories;
 };
+
+// Descriptors held at most before the batch flushes what it holds so far.
+constexpr std::size_t kMostHeld = 128;
+constexpr std::size_t kFlushThreads = 4;
+constexpr std::size_t kFilesPerThread = 8;  // fewer files are flushed by fewer threads
 
 Batch& CurrentBatch() {
     static Batch batch;
@@ -134,6 +147,32 @@ void TakeOverStatus(int fd, const Pending& pending) {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+}
+
+// Flushes and closes the descriptors a batch holds; false when a flush failed.
+// The flushes run on a few threads at once: the file system then commits their metadata and
+// empties the disk's cache for several files together instead of once per file.
+bool FlushHeld(std::vector<int>& files) {
+    std::atomic<bool> ok{true};
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < files.size();) {
+            if (fsync(files[i]) != 0) ok = false;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < kFlushThreads && t * kFilesPerThread < files.size(); ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads: the ones there (this one at least) do the rest
+        }
+    }
+    work();
+    for (std::thread& thread : pool) thread.join();
+    for (int fd : files) close(fd);
+    files.clear();
+    return ok;
 }
 
 void FlushDirectory(const std::string& directory) {
@@ -244,7 +283,20 @@ Result DosReplaceCommit(HFile handle) {
     }
     if (rc == kNoError) {
         TakeOverStatus(fd, pending);
-        if (!CurrentBatch().open && fsync(fd) != 0) rc = kErrWriteFault;
+        Batch& batch = CurrentBatch();
+        if (!batch.open) {
+            if (fsync(fd) != 0) rc = kErrWriteFault;
+        } else {
+            // The write-back starts now; the file is flushed at the end of the batch.
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            int held = dup(fd);
+            if (held < 0) {
+                if (fsync(fd) != 0) rc = kErrWriteFault;
+            } else {
+                if (batch.files.size() >= kMostHeld && !FlushHeld(batch.files)) batch.failed = true;
+                batch.files.push_back(held);
+            }
+        }
     }
     if (DosClose(handle) != kNoError && rc == kNoError) rc = kErrWriteFault;
     if (rc == kNoError && rename(pending.temp.c_str(), pending.path.c_str()) != 0) {
@@ -272,10 +324,12 @@ void PlatReplaceBatchBegin() {
 
 Result PlatReplaceBatchEnd() {
     Batch& batch = CurrentBatch();
-    Result rc = kNoError;
+    Result rc = batch.failed ? kErrWriteFault : kNoError;
+    // Each file (its write-back started at its commit), then each directory (the renames).
+    if (!FlushHeld(batch.files)) rc = kErrWriteFault;
     for (const std::string& directory : batch.directories) {
         int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || syncfs(fd) != 0) rc = kErrWriteFault;
+        if (fd < 0 || fsync(fd) != 0) rc = kErrWriteFault;
         if (fd >= 0) close(fd);
     }
     batch = Batch();

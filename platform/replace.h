@@ -36,8 +36,9 @@ void DosReplaceAbandon(HFile handle);
 Result DosReplaceFile(const char* target, const void* data, std::uint32_t size);
 
 // Many new files in one go (the installer's copies): between BatchBegin and BatchEnd, Commit
-// renames without its two flushes, and BatchEnd flushes the file systems of the directories
-// committed to once (syncfs), so that all of them are on disk before the caller goes on. A
+// renames without waiting for its two flushes (it starts the file's write-back and keeps a
+// descriptor of it), and BatchEnd flushes each new file and each directory committed to, a
+// few at a time, so that all of them are on disk before the caller goes on. A
 // kill still leaves each target old or new, whole; only a power loss before BatchEnd can
 // lose the batch's new files. BatchEnd fails with 29 when a flush fails.
 void PlatReplaceBatchBegin();

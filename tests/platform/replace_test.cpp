@@ -254,6 +254,36 @@ TEST_F(ReplaceTest, ABatchCommitsEachFileWholeAndFlushesAtItsEnd) {
     EXPECT_EQ(PlatReplaceBatchEnd(), 0);
 }
 
+// A batch larger than the descriptors it keeps at once: every file whole and in place, and
+// none of the descriptors it kept for the flushes left open once it ends.
+TEST_F(ReplaceTest, ABatchOfManyFilesLeavesNoDescriptorOpen) {
+    auto openDescriptors = [] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++count;
+        }
+        return count;
+    };
+    std::size_t before = openDescriptors();
+    PlatReplaceBatchBegin();
+    std::set<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "F" + std::to_string(i) + ".DAT";
+        std::string content = "content " + std::to_string(i);
+        ASSERT_EQ(DosReplaceFile(("C:\\Z\\" + name).c_str(), content.data(),
+                                 static_cast<std::uint32_t>(content.size())),
+                  0);
+        names.insert(name);
+    }
+    EXPECT_EQ(PlatReplaceBatchEnd(), 0);
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(Names("z"), names);
+    for (int i : {0, 127, 128, 299}) {
+        EXPECT_EQ(Read("z/F" + std::to_string(i) + ".DAT"), "content " + std::to_string(i));
+    }
+}
+
 TEST_F(ReplaceTest, TheHandleReadsBackAndTakesDates) {
     HFile handle = 0;
     ASSERT_EQ(DosReplaceBegin("C:\\Z\\V.DAT", &handle), 0);
