@@ -1,5 +1,7 @@
 // The installer's copy steps on a distribution of 200 files and 20 MB, with the read-back
-// verify, against `cp -r` of the same tree in the same rounds. Each side is a whole process:
+// verify, against `cp -r` of the same tree in the same rounds, and against `cp -r` followed
+// by `sync -f` of the target (the copies on disk, as the installer leaves them). Each side
+// is a whole process:
 // this program run again with --copy-steps (the installer's directories and copy steps
 // in-process, without the pauses the program makes for reading the progress line), and cp.
 //   bench_install                 the measure and its ROW line
@@ -147,42 +149,54 @@ int main(int argc, char** argv) {
 
     std::vector<double> oursMs;
     std::vector<double> theirsMs;
+    std::vector<double> durableMs;
     for (int round = 0; round < kRounds; ++round) {
-        // Fresh targets for both sides in every round, as a user installs into a new place
+        // Fresh targets for every side in every round, as a user installs into a new place
         // (removing the last round's copies first would time the file system's reuse of
         // just-freed inodes instead).
         std::string ours = root + "/ours" + std::to_string(round);
         std::string theirs = root + "/theirs" + std::to_string(round);
+        std::string durable = root + "/durable" + std::to_string(round);
         mkdir(ours.c_str(), 0755);
-        // The two sides take turns at going first.
-        double a = 0;
-        double b = 0;
-        if (round % 2 == 0) {
-            a = Timed({self, "--copy-steps", dist, ours});
-            b = Timed({"cp", "-r", dist, theirs});
-        } else {
-            b = Timed({"cp", "-r", dist, theirs});
-            a = Timed({self, "--copy-steps", dist, ours});
+        // The installer's copies are on disk when it goes on; cp -r leaves them to the
+        // kernel. The second peer is cp -r followed by a flush of the target's file system.
+        std::vector<std::vector<std::string>> commands = {
+            {self, "--copy-steps", dist, ours},
+            {"cp", "-r", dist, theirs},
+            {"sh", "-c", "cp -r \"$1\" \"$2\" && sync -f \"$2\"", "sh", dist, durable}};
+        // The sides take turns at going first.
+        double times[3] = {0, 0, 0};
+        for (int turn = 0; turn < 3; ++turn) {
+            int side = (round + turn) % 3;
+            times[side] = Timed(commands[static_cast<std::size_t>(side)]);
         }
-        if (a < 0 || b < 0) {
-            std::printf("round %d failed (installer %s, cp %s)\n", round, a < 0 ? "failed" : "ok",
-                        b < 0 ? "failed" : "ok");
+        if (times[0] < 0 || times[1] < 0 || times[2] < 0) {
+            std::printf("round %d failed (installer %s, cp %s, cp and sync %s)\n", round,
+                        times[0] < 0 ? "failed" : "ok", times[1] < 0 ? "failed" : "ok",
+                        times[2] < 0 ? "failed" : "ok");
             Remove(root);
             return 1;
         }
-        oursMs.push_back(a);
-        theirsMs.push_back(b);
+        oursMs.push_back(times[0]);
+        theirsMs.push_back(times[1]);
+        durableMs.push_back(times[2]);
     }
     double mineMedian = Median(oursMs);
     double cpMedian = Median(theirsMs);
+    double durableMedian = Median(durableMs);
     double ratio = mineMedian / cpMedian;
+    double durableRatio = mineMedian / durableMedian;
     std::printf("install copy steps, %d files of %.1f MB in all, with verify: %.1f ms; cp -r: "
-                "%.1f ms (medians of %d rounds)\n",
+                "%.1f ms; cp -r and sync -f: %.1f ms (medians of %d rounds)\n",
                 kFiles, static_cast<double>(bytes) / (1024.0 * 1024.0), mineMedian, cpMedian,
-                kRounds);
+                durableMedian, kRounds);
     std::printf("ROW|install: copy steps, %d files / 20 MB with verify|%.1f ms|cp -r|%.1f ms|%.2f|"
                 "<= %.1f|%s\n",
                 kFiles, mineMedian, cpMedian, ratio, kTarget, ratio <= kTarget ? "yes" : "no");
+    std::printf("ROW|install: copy steps, %d files / 20 MB with verify, on disk|%.1f ms|"
+                "cp -r and sync -f|%.1f ms|%.2f|<= %.1f|%s\n",
+                kFiles, mineMedian, durableMedian, durableRatio, kTarget,
+                durableRatio <= kTarget ? "yes" : "no");
     Remove(root);
     return 0;
 }
