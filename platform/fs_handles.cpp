@@ -294,8 +294,17 @@ Result fs::AdoptDescriptor(int fd, const std::string& hostPath, const std::strin
     file.canWrite = true;
     file.hostPath = hostPath;
     file.hostName = hostName;
+    file.adopted = true;
     *handle = slot;
     return kNoError;
+}
+
+Result fs::CloseAdopted(HFile handle) {
+    OpenFile* file = FileOf(handle);
+    if (file == nullptr || !file->adopted) return kErrInvalidHandle;
+    int fd = file->fd;
+    *file = OpenFile{};
+    return close(fd) != 0 && errno == EIO ? Result{kErrWriteFault} : Result{kNoError};
 }
 
 int fs::DescriptorOf(HFile handle) {
@@ -310,7 +319,7 @@ bool fs::WriteFellShort(HFile handle) {
 
 Result DosClose(HFile handle) {
     OpenFile* file = FileOf(handle);
-    if (file == nullptr) return kErrInvalidHandle;
+    if (file == nullptr || file->adopted) return kErrInvalidHandle;
     if (file->standard) return kNoError;
     int fd = file->fd;
     *file = OpenFile{};

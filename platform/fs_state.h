@@ -43,6 +43,7 @@ struct OpenFile {
     bool canRead = false;
     bool canWrite = false;
     bool writeShort = false;  // a write was short or failed (the replace primitive checks it)
+    bool adopted = false;     // the replace primitive's new file: it alone closes it
     int fd = -1;
     std::string hostPath;
     std::string hostName;
@@ -163,6 +164,9 @@ Result FindEntry(const char* name, FoundEntry& entry);
 // Returns 0, or 4 when no handle is free (the descriptor then stays the caller's).
 Result AdoptDescriptor(int fd, const std::string& hostPath, const std::string& hostName,
                        HFile* handle);
+// Closes an adopted handle (DosClose refuses them with 6, so that a replace is always ended
+// by its Commit or Abandon); 29 when the host reports a write error at close.
+Result CloseAdopted(HFile handle);
 // The host descriptor of an open handle, -1 when the handle is not open.
 int DescriptorOf(HFile handle);
 // Whether a write on the handle has been short or has failed since it was opened.

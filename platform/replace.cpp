@@ -277,7 +277,7 @@ Result DosReplaceCommit(HFile handle) {
     Result rc = fd < 0 || fs::WriteFellShort(handle) ? kErrWriteFault : kNoError;
     if (pending.temp.empty()) {
         if (rc == kNoError) rc = CommitInPlace(pending, fd);
-        DosClose(handle);
+        fs::CloseAdopted(handle);
         Forget(handle);
         return rc;
     }
@@ -298,7 +298,7 @@ Result DosReplaceCommit(HFile handle) {
             }
         }
     }
-    if (DosClose(handle) != kNoError && rc == kNoError) rc = kErrWriteFault;
+    if (fs::CloseAdopted(handle) != kNoError && rc == kNoError) rc = kErrWriteFault;
     if (rc == kNoError && rename(pending.temp.c_str(), pending.path.c_str()) != 0) {
         rc = fs::FromErrno(errno, kErrPathNotFound);
     }
@@ -339,7 +339,7 @@ Result PlatReplaceBatchEnd() {
 void DosReplaceAbandon(HFile handle) {
     Pending* pending = PendingOf(handle);
     if (pending == nullptr) return;
-    DosClose(handle);
+    fs::CloseAdopted(handle);
     if (!pending->temp.empty()) unlink(pending->temp.c_str());
     Forget(handle);
 }

@@ -22,7 +22,8 @@ namespace zk {
 
 // Starts replacing (or creating) the file at a DOS path. The handle works with DosWrite,
 // DosRead, DosChgFilePtr, DosQFileInfo, DosSetFileInfo and PlatCopyFileTimes as any file
-// opened for reading and writing; it is ended by Commit or Abandon, never by DosClose.
+// opened for reading and writing; it is ended by Commit or Abandon (DosClose refuses it with
+// 6 and leaves it open).
 // Errors: 3 for a name DOS could not hold or a missing directory, 5 for a read-only target,
 // a directory or a directory that cannot take a new file, 15 for an invalid drive, 32 when
 // another of our programs holds the target.

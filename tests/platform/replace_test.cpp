@@ -154,6 +154,9 @@ TEST_F(ReplaceTest, AbandonAndShortWritesLeaveTheTargetAsItWas) {
     HFile handle = 0;
     ASSERT_EQ(DosReplaceBegin("C:\\Z\\Z.ENV", &handle), 0);
     Put(handle, "half");
+    // Only Commit or Abandon end a replace: DosClose refuses the handle and leaves it open.
+    EXPECT_EQ(DosClose(handle), kErrInvalidHandle);
+    Put(handle, "ful");
     DosReplaceAbandon(handle);
     EXPECT_EQ(Read("z/Z.ENV"), "old");
     EXPECT_EQ(Names("z"), std::set<std::string>{"Z.ENV"});
