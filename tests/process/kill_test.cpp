@@ -236,5 +236,96 @@ TEST_F(KillTest, ZkcompsOutputIsAlwaysTheOldOrTheNewFile) {
     }
 }
 
+#ifdef ZK_DIST_DIR
+TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
+    // An installation over an earlier one: each copy replaces its target. The copies are one
+    // batch (flushed together at its end), so a kill may leave some files new and the rest
+    // old, but never a file that is neither, and every file keeps its mode.
+    struct Copy {
+        std::string source;  // in the distribution
+        std::string target;  // in the installation
+        mode_t mode;
+    };
+    const std::vector<Copy> copies = {
+        {"dist/SETUP.EXE", "c/Z/SETUP.EXE", 0755},
+        {"dist/Z.ENV", "c/Z/Z.ENV", 0644},
+        {"dist/README.TXT", "c/Z/README.TXT", 0600},
+        {"dist/MAC/RULER.MAC", "c/Z/MAC/RULER.MAC", 0644},
+        {"dist/COMP/CC.BAT", "c/Z/CC.BAT", 0644},
+    };
+    const auto oldOf = [](const Copy& copy) { return "old " + copy.target + "\r\n"; };
+    const auto newOf = [](const Copy& copy) {
+        return "new " + copy.source + "\r\n" + std::string(300, 'x');
+    };
+    dir.MakeDir("work");
+    dir.Write("dist/INSTALL.EXE", "the installer is not copied");
+    for (const Copy& copy : copies) {
+        dir.Write(copy.source, newOf(copy));
+        chmod((dir / copy.source).c_str(), copy.mode);
+    }
+    dir.MakeDir("c/Z/BAK");
+    dir.MakeDir("c/Z/MAC");
+    const std::set<std::string> rootNames = {"BAK", "MAC", "SETUP.EXE", "Z.ENV", "README.TXT",
+                                             "CC.BAT"};
+    const auto reset = [&] {
+        Sweep("c/Z", rootNames);
+        Sweep("c/Z/MAC", {"RULER.MAC"});
+        for (const Copy& copy : copies) {
+            dir.Write(copy.target, oldOf(copy));
+            chmod((dir / copy.target).c_str(), copy.mode);
+        }
+    };
+    const std::string place = "cd " + ShellQuote(dir / "work") + " && export ZK_DRIVES=" +
+                              ShellQuote("A=" + (dir / "dist") + ":C=" + (dir / "c") +
+                                         ":Z=" + (dir / "c")) +
+                              " ASAN_OPTIONS=detect_leaks=0 && ";
+    const std::string command = ShellQuote(std::string(ZK_BIN_DIR) + "/copy_steps");
+
+    reset();
+    std::map<std::string, int> counts = CountCalls(place, command, dir / "trace");
+    for (const Copy& copy : copies) EXPECT_EQ(dir.Read(copy.target), newOf(copy));
+    int runs = 0, killed = 0, allOld = 0, allNew = 0, mixed = 0;
+    for (const auto& [call, count] : counts) {
+        for (int n = 1; n <= count; ++n) {
+            reset();
+            int status = 0;
+            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" +
+                           call + ":signal=KILL:when=" + std::to_string(n) + " " + command +
+                           " >/dev/null 2>&1",
+                       &status);
+            ++runs;
+            killed += status != 0;
+            int olds = 0, news = 0;
+            for (const Copy& copy : copies) {
+                std::string now = dir.Read(copy.target);
+                if (now == oldOf(copy)) {
+                    ++olds;
+                } else if (now == newOf(copy)) {
+                    ++news;
+                } else {
+                    ADD_FAILURE() << "killed at " << call << " call " << n << ": " << copy.target
+                                  << " holds \"" << now.substr(0, 40) << "\"";
+                }
+                struct stat info {};
+                if (stat((dir / copy.target).c_str(), &info) != 0 ||
+                    (info.st_mode & 07777) != copy.mode) {
+                    ADD_FAILURE() << "killed at " << call << " call " << n << ": " << copy.target
+                                  << " lost its mode";
+                }
+            }
+            allOld += olds == static_cast<int>(copies.size());
+            allNew += news == static_cast<int>(copies.size());
+            mixed += olds != 0 && news != 0;
+        }
+    }
+    std::printf("the installer's copies: %d runs, %d killed, all old %d, all new %d, mixed %d\n",
+                runs, killed, allOld, allNew, mixed);
+    EXPECT_GT(killed, 50);
+    EXPECT_GT(allOld, 0);
+    EXPECT_GT(allNew, 0);
+    EXPECT_GT(mixed, 0);
+}
+#endif
+
 }  // namespace
 }  // namespace zk::test
