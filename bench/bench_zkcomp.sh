@@ -2,6 +2,9 @@
 # Times Zkcomp: one compile of a macro source whose compiled form is exactly 2044 bytes (2046
 # with the end word) and one decompile of that macro, each against `cat` of the same file in
 # the same run, as processes started the same way. Target: each within 2 times cat.
+# Zkcomp's output is flushed to disk before it reports (its target is replaced all or
+# nothing), which cat to /dev/null never does; so each is also paired with the peer that does
+# the same job, `dd conv=fsync` of the same file into a file of its own (read, write, flush).
 # The machine may be busy: the runs are made in rounds that take turns, and each figure is
 # the best round's time per run.
 #   bench/bench_zkcomp.sh [build directory] [runs per round] [rounds]
@@ -46,12 +49,14 @@ per_run() {
 }
 
 best() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
-cat_source= compile= cat_macro= decompile=
+cat_source= compile= cat_macro= decompile= dd_source= dd_macro=
 for ((round = 0; round < rounds; round++)); do
   cat_source=$(best "$cat_source" "$(per_run cat BENCH.MMM)")
   compile=$(best "$compile" "$(per_run "$program" BENCH.MMM)")
+  dd_source=$(best "$dd_source" "$(per_run dd if=BENCH.MMM of=DD.OUT conv=fsync status=none)")
   cat_macro=$(best "$cat_macro" "$(per_run cat BENCH.MAC)")
   decompile=$(best "$decompile" "$(per_run "$program" BENCH.MAC)")
+  dd_macro=$(best "$dd_macro" "$(per_run dd if=BENCH.MAC of=DD.OUT conv=fsync status=none)")
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -61,6 +66,8 @@ echo "compile   $(stat -c %s "$source")-byte source: ${compile} us per run; cat 
 echo "decompile 2046-byte macro: ${decompile} us per run; cat ${cat_macro} us; ratio $(ratio "$decompile" "$cat_macro")"
 echo "ROW|Zkcomp compile of a 2044-byte macro (per run)|${compile} us|cat|${cat_source} us|$(ratio "$compile" "$cat_source")|<= 2.00|$(within "$compile" "$cat_source")"
 echo "ROW|Zkcomp decompile of a 2046-byte macro (per run)|${decompile} us|cat|${cat_macro} us|$(ratio "$decompile" "$cat_macro")|<= 2.00|$(within "$decompile" "$cat_macro")"
+echo "ROW|Zkcomp compile, output on disk (per run)|${compile} us|dd conv=fsync|${dd_source} us|$(ratio "$compile" "$dd_source")|<= 2.00|$(within "$compile" "$dd_source")"
+echo "ROW|Zkcomp decompile, output on disk (per run)|${decompile} us|dd conv=fsync|${dd_macro} us|$(ratio "$decompile" "$dd_macro")|<= 2.00|$(within "$decompile" "$dd_macro")"
 status=0
 [ "$(within "$compile" "$cat_source")" = yes ] || { echo "compile slower than 2 x cat"; status=1; }
 [ "$(within "$decompile" "$cat_macro")" = yes ] || { echo "decompile slower than 2 x cat"; status=1; }
