@@ -30,20 +30,20 @@ public:
         while (size < 2 * expected) size *= 2;
         slots_.assign(size, Slot{});
     }
-    // The entry that holds dos, or kNone.
-    std::uint32_t Holder(const DosKey& dos) const { return slots_[Index(dos)].holder; }
-    void Set(const DosKey& dos, std::uint32_t holder) {
-        Slot& slot = slots_[Index(dos)];
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    struct Slot {
+        DosKey dos{};
+        std::uint32_t holder = kNone;  // the entry that holds dos, or kNone
+    };
+    // The slot of dos: the one that holds it, or the empty one where it belongs, which
+    // claiming fills (one look-up for the question and the claim).
+    Slot& Of(const DosKey& dos) { return slots_[Index(dos)]; }
+    static void Claim(Slot& slot, const DosKey& dos, std::uint32_t holder) {
         slot.dos = dos;
         slot.holder = holder;
     }
-    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 private:
-    struct Slot {
-        DosKey dos{};
-        std::uint32_t holder = kNone;
-    };
     // The slot of dos, or the empty slot where it belongs (the table is never more than
     // half full, so one is always found).
     std::size_t Index(const DosKey& dos) const {
@@ -64,8 +64,11 @@ public:
     using Key = std::array<char, 11>;  // BASE.EXT, at most 6 + 1 + 3 characters
     static Key KeyOf(const std::string& base, const std::string& extension) {
         Key key{};
-        std::string text = base + "." + extension;
-        std::memcpy(key.data(), text.data(), std::min(text.size(), key.size() - 1));
+        std::size_t room = key.size() - 1;
+        std::size_t length = std::min(base.size(), room);
+        std::memcpy(key.data(), base.data(), length);
+        if (length < room) key[length++] = '.';
+        std::memcpy(key.data() + length, extension.data(), std::min(extension.size(), room - length));
         return key;
     }
     void Expect(const Key& key) {
@@ -188,12 +191,15 @@ void DirTable::Assign() {
     Claims claims(named + unnamed.size());
     std::string dos;
     for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-        if (DosName(entry, dos)) claims.Set(KeyOf(dos), static_cast<std::uint32_t>(entry));
+        if (DosName(entry, dos)) {
+            DosKey key = KeyOf(dos);
+            Claims::Claim(claims.Of(key), key, static_cast<std::uint32_t>(entry));
+        }
     }
-    auto give = [&](std::uint32_t entry, const DosKey& key, std::uint32_t alias) {
-        std::uint32_t previous = claims.Holder(key);
-        if (previous != Claims::kNone) names_[previous].alias = kNoName;
-        claims.Set(key, entry);
+    // Gives the entry the name of slot (found for key); an entry that held it loses it.
+    auto give = [&](Claims::Slot& slot, const DosKey& key, std::uint32_t entry, std::uint32_t alias) {
+        if (slot.holder != Claims::kNone) names_[slot.holder].alias = kNoName;
+        Claims::Claim(slot, key, entry);
         names_[entry].alias = alias;
     };
 
@@ -210,11 +216,11 @@ void DirTable::Assign() {
             if (kind[i] != pass) continue;
             PlainName(Host(unnamed[i]), dos);
             DosKey key = KeyOf(dos);
-            std::uint32_t holder = claims.Holder(key);
-            if (holder != Claims::kNone && present_[holder]) {
+            Claims::Slot& slot = claims.Of(key);
+            if (slot.holder != Claims::kNone && present_[slot.holder]) {
                 aliased.push_back(unnamed[i]);
             } else {
-                give(unnamed[i], key, kPlain);
+                give(slot, key, unnamed[i], kPlain);
             }
         }
     }
@@ -244,8 +250,9 @@ void DirTable::Assign() {
             std::string alias = AliasName(base, extension, n);
             if (alias.empty()) break;  // a million names on one base: left without a name
             DosKey key = KeyOf(alias);
-            if (claims.Holder(key) == Claims::kNone) {
-                give(aliased[i], key, n);
+            Claims::Slot& slot = claims.Of(key);
+            if (slot.holder == Claims::kNone) {
+                give(slot, key, aliased[i], n);
                 break;
             }
         }

@@ -1,6 +1,8 @@
 // Host names as cp437 8.3 names, alias parts, DOS wildcards and DOS path text.
 #include "platform/fs_names.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -126,11 +128,32 @@ std::string Cp437ToHost(std::string_view dos) {
     return out;
 }
 
-bool IsNameChar(unsigned char c) {
-    if (c >= 0x80) return c != 0xFF;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+namespace {
+
+// The bytes that may stand in an 8.3 name, as a table: names are checked a byte at a time.
+constexpr std::array<bool, 256> kNameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
+    for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
+    for (const char* c = "!#$%&'()-@^_`{}~"; *c != '\0'; ++c) {
+        table[static_cast<unsigned char>(*c)] = true;
+    }
+    for (int c = 0x80; c < 0xFF; ++c) table[static_cast<std::size_t>(c)] = true;
+    return table;
+}();
+
+// Printable ASCII is its own cp437 text, and folds by the letters alone.
+bool IsPrintableAscii(std::string_view text) {
+    for (char c : text) {
+        if (c < 0x20 || c >= 0x7F) return false;
+    }
+    return true;
 }
+
+}  // namespace
+
+bool IsNameChar(unsigned char c) { return kNameChars[c]; }
 
 bool IsValid83(std::string_view upper) {
     std::size_t dot = upper.find('.');
@@ -149,6 +172,11 @@ bool IsValid83(std::string_view upper) {
 }
 
 bool PlainName(std::string_view host, std::string& upper) {
+    if (IsPrintableAscii(host)) {
+        upper.assign(host);
+        for (char& c : upper) c = static_cast<char>(UpperCp437(static_cast<unsigned char>(c)));
+        return IsValid83(upper);
+    }
     std::string text;
     if (!HostToCp437(host, text)) return false;
     upper = FoldCp437(text);
@@ -156,34 +184,56 @@ bool PlainName(std::string_view host, std::string& upper) {
 }
 
 void AliasParts(std::string_view host, std::string& base, std::string& extension) {
-    std::string text;
-    HostToCp437(host, text);
-    text = FoldCp437(text);
+    // The cp437 text of the name, upper-cased as it is read (folding moves no dot).
+    std::string converted;
+    std::string_view text = host;
+    if (!IsPrintableAscii(host)) {
+        HostToCp437(host, converted);
+        text = converted;
+    }
+    auto at = [&](std::size_t i) { return UpperCp437(static_cast<unsigned char>(text[i])); };
     std::size_t start = text.find_first_not_of('.');
-    if (start == std::string::npos) start = text.size();
+    if (start == std::string_view::npos) start = text.size();
     std::size_t dot = text.rfind('.');
-    std::size_t baseEnd = (dot == std::string::npos || dot < start) ? text.size() : dot;
+    std::size_t baseEnd = (dot == std::string_view::npos || dot < start) ? text.size() : dot;
     base.clear();
     extension.clear();
     for (std::size_t i = start; i < baseEnd && base.size() < 6; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
+        unsigned char c = at(i);
         if (c == '.' || c == ' ') continue;
         base += IsNameChar(c) ? static_cast<char>(c) : '_';
     }
     if (base.empty()) base = "_";
     for (std::size_t i = baseEnd + 1; i < text.size() && extension.size() < 3; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
+        unsigned char c = at(i);
         if (c == ' ') continue;
         extension += IsNameChar(c) ? static_cast<char>(c) : '_';
     }
 }
 
 std::string AliasName(const std::string& base, const std::string& extension, unsigned n) {
-    std::string tail = "~" + std::to_string(n);
-    if (tail.size() > 7) return std::string();
-    std::string name = base.substr(0, 8 - tail.size()) + tail;
-    if (!extension.empty()) name += "." + extension;
-    return name;
+    // "~" and the digits of n, written from the end.
+    char tail[16];
+    std::size_t tailStart = sizeof tail;
+    do {
+        tail[--tailStart] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0 && tailStart > 1);
+    if (n != 0) return std::string();
+    tail[--tailStart] = '~';
+    std::size_t tailLength = sizeof tail - tailStart;
+    if (tailLength > 7) return std::string();
+    char name[16];
+    std::size_t length = std::min(base.size(), 8 - tailLength);
+    std::memcpy(name, base.data(), length);
+    std::memcpy(name + length, tail + tailStart, tailLength);
+    length += tailLength;
+    std::string alias(name, length);
+    if (!extension.empty()) {
+        alias += '.';
+        alias += extension;
+    }
+    return alias;
 }
 
 bool HasWildcards(std::string_view text) { return text.find_first_of("*?") != text.npos; }

@@ -54,6 +54,10 @@ TEST(FsNames, PlainNamesAndAliasParts) {
     };
     const Case cases[] = {
         {"readme.txt", "README.TXT", "README", "TXT"},
+        {"MiXeD.TxT", "MIXED.TXT", "MIXED", "TXT"},
+        {"12345678.123", "12345678.123", "123456", "123"},
+        {"{x}'y.~z", "{X}'Y.~Z", "{X}'Y", "~Z"},
+        {"a.b.c", nullptr, "AB", "C"},
         {"Makefile", "MAKEFILE", "MAKEFI", ""},
         {"a", "A", "A", ""},
         {"LONGNAME.TXT", "LONGNAME.TXT", "LONGNA", "TXT"},
@@ -90,6 +94,10 @@ TEST(FsNames, PlainNamesAndAliasParts) {
     EXPECT_EQ(AliasName("LONGNA", "", 10), "LONGN~10");
     EXPECT_EQ(AliasName("AB", "C", 123456), "A~123456.C");
     EXPECT_EQ(AliasName("AB", "C", 1234567), "");
+    EXPECT_EQ(AliasName("LONGNA", "TXT", 0), "LONGNA~0.TXT");
+    EXPECT_EQ(AliasName("LONGNA", "TXT", 999999), "L~999999.TXT");
+    EXPECT_EQ(AliasName("X", "", 4294967295u), "") << "the largest number has ten digits";
+    EXPECT_EQ(AliasName("", "ABC", 7), "~7.ABC");
 }
 
 TEST(FsNames, Valid83) {
