@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,10 +25,11 @@ namespace zk {
 namespace fs {
 namespace {
 
+// The record of an entry; the times packed by the packer when one is given.
 FileFindBuf MakeRecord(const struct stat& status, bool dangling, const std::string& host,
-                       const std::string& dos) {
+                       const std::string& dos, TimePacker* packer = nullptr) {
     FileFindBuf record{};
-    FillStatus(record, status, dangling, host);
+    FillStatus(record, status, dangling, host, packer);
     std::size_t length = dos.size() < 12 ? dos.size() : 12;
     std::memcpy(record.name, dos.data(), length);
     record.name[length] = '\0';
@@ -35,6 +39,71 @@ FileFindBuf MakeRecord(const struct stat& status, bool dangling, const std::stri
 
 bool Selected(std::uint16_t entryAttr, std::uint16_t mask) {
     return (entryAttr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
+}
+
+// The records of a directory's entries, one slot per entry of its table (from slots[first]
+// on): a slot whose entry is not listed (absent, without a name, not matching, vanished or
+// not selected) is left with an empty name.
+struct EntryWork {
+    const DirTable& table;
+    const DosPattern& pattern;
+    std::uint16_t attr;
+    int directoryFd;
+    const std::string& directory;
+    std::deque<FileFindBuf>& slots;
+    std::size_t first;
+    std::atomic<std::size_t> next{0};
+};
+
+// Entries are handed out in runs of this many, so that threads take turns seldom.
+constexpr std::size_t kEntriesPerTurn = 64;
+// A thread of its own for every so many entries, up to kSearchThreads (the calling one
+// included): the status of each entry is a call into the host that the others need not wait
+// for, and a thread costs about as much as a few dozen of them.
+constexpr std::size_t kEntriesPerThread = 256;
+constexpr unsigned kSearchThreads = 8;
+
+void RecordSome(EntryWork& work) {
+    TimePacker packer;
+    std::string dos;
+    std::string host;
+    const std::size_t size = work.table.Size();
+    for (;;) {
+        std::size_t begin = work.next.fetch_add(kEntriesPerTurn);
+        if (begin >= size) return;
+        std::size_t end = std::min(size, begin + kEntriesPerTurn);
+        for (std::size_t entry = begin; entry < end; ++entry) {
+            FileFindBuf& record = work.slots[work.first + entry];
+            record.name[0] = '\0';
+            if (!work.table.Present(entry) || !work.table.DosName(entry, dos) ||
+                !work.pattern.Matches(dos)) {
+                continue;
+            }
+            host.assign(work.table.Host(entry));
+            struct stat status {};
+            bool dangling = false;
+            // An entry that vanished since the directory was read is not listed.
+            if (!StatEntry(work.directoryFd, work.directory, host, status, dangling)) continue;
+            FileFindBuf made = MakeRecord(status, dangling, host, dos, &packer);
+            if (Selected(made.attr, work.attr)) record = made;
+        }
+    }
+}
+
+void RecordEntries(EntryWork& work) {
+    std::size_t wanted = 1 + work.table.Size() / kEntriesPerThread;
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    wanted = std::min<std::size_t>(wanted, std::min(cores, kSearchThreads));
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(RecordSome, std::ref(work));
+        } catch (const std::system_error&) {
+            break;  // no more threads: the ones there (this one at least) do the rest
+        }
+    }
+    RecordSome(work);
+    for (std::thread& helper : helpers) helper.join();
 }
 
 Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<FileFindBuf>& records) {
@@ -75,21 +144,18 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fi
     // each; a directory that cannot be opened so is reached by full paths.
     int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     fs::DosPattern pattern(where.last);
-    std::string dos;
-    std::string host;
-    for (std::size_t entry = 0; entry < table->Size(); ++entry) {
-        if (!table->Present(entry) || !table->DosName(entry, dos) || !pattern.Matches(dos)) {
-            continue;
-        }
-        host.assign(table->Host(entry));
-        struct stat status {};
-        bool dangling = false;
-        // An entry that vanished since the directory was read is not listed.
-        if (!StatEntry(directoryFd, directory, host, status, dangling)) continue;
-        FileFindBuf record = MakeRecord(status, dangling, host, dos);
-        if (Selected(record.attr, attr)) records.push_back(record);
-    }
+    records.resize(dotRecords + table->Size());
+    EntryWork work{*table, pattern, attr, directoryFd, directory, records, dotRecords};
+    RecordEntries(work);
     if (directoryFd >= 0) close(directoryFd);
+    // The slots of the entries not listed go; the others keep their order.
+    std::size_t kept = dotRecords;
+    for (std::size_t slot = dotRecords; slot < records.size(); ++slot) {
+        if (records[slot].name[0] == '\0') continue;
+        if (kept != slot) records[kept] = records[slot];
+        ++kept;
+    }
+    records.resize(kept);
     std::sort(records.begin() + static_cast<std::ptrdiff_t>(dotRecords), records.end(),
               [](const FileFindBuf& a, const FileFindBuf& b) { return std::strcmp(a.name, b.name) < 0; });
     return records.empty() ? kErrNoMoreFiles : kNoError;

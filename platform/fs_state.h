@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/fs_alias.h"
+#include "platform/fs_times.h"
 #include "platform/types.h"
 
 namespace zk::fs {
@@ -175,13 +176,20 @@ bool WriteFellShort(HFile handle);
 bool IsReadOnly(const struct stat& status, bool dangling);
 std::uint16_t Attributes(const struct stat& status, bool dangling, const std::string& host);
 
-// The dates, times, attributes and sizes of a search record or a file's status.
+// The dates, times, attributes and sizes of a search record or a file's status; the times
+// packed by the packer when one is given (many records), else by PlatPackTime.
 template <typename Record>
-void FillStatus(Record& record, const struct stat& status, bool dangling, const std::string& host) {
+void FillStatus(Record& record, const struct stat& status, bool dangling, const std::string& host,
+                TimePacker* packer = nullptr) {
     record.createDate = 0;
     record.createTime = 0;
-    PlatPackTime(status.st_atime, &record.accessDate, &record.accessTime);
-    PlatPackTime(status.st_mtime, &record.writeDate, &record.writeTime);
+    if (packer != nullptr) {
+        packer->Pack(status.st_atime, &record.accessDate, &record.accessTime);
+        packer->Pack(status.st_mtime, &record.writeDate, &record.writeTime);
+    } else {
+        PlatPackTime(status.st_atime, &record.accessDate, &record.accessTime);
+        PlatPackTime(status.st_mtime, &record.writeDate, &record.writeTime);
+    }
     record.attr = Attributes(status, dangling, host);
     bool directory = (record.attr & kAttrDirectory) != 0;
     record.size = directory ? 0 : Clamp32(status.st_size);

@@ -1,6 +1,7 @@
 // The DOS file services on a temporary host tree: drives, path resolution, handles, searches,
 // directories, attributes, dates and error numbers.
 #include "platform/files.h"
+#include "platform/fs_cache.h"
 #include "platform/replace.h"
 
 #include <fcntl.h>
@@ -496,6 +497,108 @@ TEST_F(FilesTest, SearchHandlesAndSeveralRecords) {
     count = 1;
     EXPECT_EQ(DosFindFirst("*.NO", &none, 0, records, sizeof records, &count, 0), kErrNoMoreFiles);
     EXPECT_EQ(none, kHdirCreate);
+}
+
+// A directory large enough that its entries are looked at by several threads at once: every
+// entry is listed once, in order, with the record that a search for it alone gives.
+TEST_F(FilesTest, LargeDirectoriesListEveryEntryOnce) {
+    constexpr int kEntries = 3000;
+    constexpr long long kFirstTime = 1700000000LL;  // 2023-11-14, then an hour and 7 s apart
+    tmp.MakeDir("c/big");
+    const std::string big = c + "/big/";
+    auto when = [&](int i) { return kFirstTime + 3607LL * i; };
+    for (int i = 0; i < kEntries; ++i) {
+        char name[32];
+        std::string host;
+        switch (i % 6) {
+            case 0: std::snprintf(name, sizeof name, "f%04d.txt", i); break;
+            case 1: std::snprintf(name, sizeof name, "long-name-%d.data", i); break;
+            case 2: std::snprintf(name, sizeof name, "d%04d", i); break;
+            case 3: std::snprintf(name, sizeof name, ".h%d", i); break;
+            case 4: std::snprintf(name, sizeof name, "l%04d", i); break;
+            default: std::snprintf(name, sizeof name, "r%04d", i); break;
+        }
+        host = big + name;
+        if (i % 6 == 2) {
+            ASSERT_EQ(mkdir(host.c_str(), 0755), 0);
+        } else if (i % 6 == 4) {
+            ASSERT_EQ(symlink((big + "nowhere").c_str(), host.c_str()), 0);
+        } else {
+            tmp.Write("c/big/" + std::string(name), std::string(static_cast<std::size_t>(i % 41), 'x'));
+        }
+        timespec times[2] = {{static_cast<time_t>(when(i)), 0}, {static_cast<time_t>(when(i)), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+        if (i % 6 == 5) {
+            ASSERT_EQ(chmod(host.c_str(), 0444), 0);
+        }
+    }
+    fs::SetSettleTime(0);  // the listing may be kept: the searches of single entries reuse it
+
+    auto records = [&](const char* pathPattern, std::uint16_t attr) {
+        std::vector<FileFindBuf> found;
+        HDir dir = kHdirCreate;
+        FileFindBuf record{};
+        std::uint16_t count = 1;
+        Result rc = DosFindFirst(pathPattern, &dir, attr, &record, sizeof record, &count, 0);
+        while (rc == 0 && count == 1) {
+            found.push_back(record);
+            rc = DosFindNext(dir, &record, sizeof record, &count);
+        }
+        EXPECT_EQ(rc, kErrNoMoreFiles);
+        DosFindClose(dir);
+        return found;
+    };
+    std::vector<FileFindBuf> all = records("C:\\BIG\\*.*", 0x16);
+    ASSERT_EQ(all.size(), 2u + kEntries);
+    EXPECT_STREQ(all[0].name, ".");
+    EXPECT_STREQ(all[1].name, "..");
+    int directories = 0, hidden = 0, readOnly = 0;
+    for (std::size_t i = 2; i < all.size(); ++i) {
+        const FileFindBuf& record = all[i];
+        if (i > 2) {
+            EXPECT_LT(std::strcmp(all[i - 1].name, record.name), 0) << record.name;
+        }
+        directories += (record.attr & kAttrDirectory) != 0;
+        hidden += (record.attr & kAttrHidden) != 0;
+        readOnly += (record.attr & kAttrReadOnly) != 0;
+        int index = 0;
+        // The plain names tell their entry: its size and its times.
+        if (std::sscanf(record.name, "F%4d.TXT", &index) == 1 ||
+            std::sscanf(record.name, "R%4d", &index) == 1) {
+            EXPECT_EQ(record.size, static_cast<std::uint32_t>(index % 41)) << record.name;
+            std::uint16_t date = 0, time = 0;
+            PlatPackTime(when(index), &date, &time);
+            EXPECT_EQ(record.writeDate, date) << record.name;
+            EXPECT_EQ(record.writeTime, time) << record.name;
+            EXPECT_EQ(record.accessDate, date) << record.name;
+            EXPECT_EQ(record.accessTime, time) << record.name;
+        } else if (std::sscanf(record.name, "L%4d", &index) == 1) {
+            EXPECT_EQ(record.size, 0u) << "a dangling link is an empty file";
+        }
+        // A search for the entry alone gives the same record.
+        if (i % 7 == 0) {
+            FileFindBuf alone = Find(("C:\\BIG\\" + std::string(record.name)).c_str());
+            EXPECT_EQ(std::memcmp(&alone, &record, sizeof record), 0) << record.name;
+        }
+    }
+    EXPECT_EQ(directories, kEntries / 6);
+    EXPECT_EQ(hidden, kEntries / 6);
+    EXPECT_EQ(readOnly, kEntries / 6);
+
+    // The same listing every time; the attribute mask and the pattern select as for any size.
+    std::vector<FileFindBuf> again = records("C:\\BIG\\*.*", 0x16);
+    ASSERT_EQ(again.size(), all.size());
+    EXPECT_EQ(std::memcmp(again.data(), all.data(), all.size() * sizeof all[0]), 0);
+    EXPECT_EQ(records("C:\\BIG\\*.*", kAttrDirectory).size(), 2u + kEntries - kEntries / 6);
+    EXPECT_EQ(records("C:\\BIG\\*.*", 0).size(), static_cast<std::size_t>(kEntries / 6 * 4))
+        << "files and links: no directories, nothing hidden";
+    std::vector<FileFindBuf> text = records("C:\\BIG\\F*.TXT", 0x16);
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(kEntries / 6));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "F%04d.TXT", static_cast<int>(i * 6));
+        EXPECT_STREQ(text[i].name, expected);
+    }
 }
 
 TEST_F(FilesTest, MakeAndRemoveDirectories) {
