@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/tempdir.h"
@@ -204,6 +206,48 @@ TEST_F(InstalledSuite, SampleInstallationIsTheInstallersLayoutOfTheDistribution)
     EXPECT_TRUE(std::any_of(macros.begin(), macros.end(), [](const std::string& name) {
         return fs::path(name).extension() == ".MAC";
     })) << "no compiled macro";
+    // A keyboard map of the user's kind for the keyboard map page: both files, and a map file
+    // of whole pairs that moves keys.
+    std::string map = drive_.Read("Z/LAPTOP.KBD");
+    EXPECT_TRUE(drive_.Exists("Z/LAPTOP.HLP")) << "no help file for the sample map";
+    EXPECT_GT(map.size(), 0u) << "no keyboard map to show";
+    EXPECT_EQ(map.size() % 4, 0u);
+    // setup lists it, and its map editor opens it without the invalid-map question (its help
+    // file is newer than ZK.HLP also after the installer's copy) with the keys it moves.
+    {
+        TmuxSession session(ShellQuote(std::string(ZK_BIN_DIR) + "/setup"),
+                            {{"ZK_DRIVES", "C=" + drive_.Path() + ":Z=" + drive_.Path()}, {"Z", "C:\\Z"}});
+        ASSERT_TRUE(session.WaitFor("Save settings", kWait)) << session.ScreenText();
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor(" insert/typeover mode ", kWait)) << session.ScreenText();
+        session.SendKeys("PageDown");
+        ASSERT_TRUE(session.WaitFor(" standard keyboard ", kWait)) << session.ScreenText();
+        session.SendKeys("PageDown");
+        ASSERT_TRUE(session.WaitFor("LAPTOP", kWait)) << session.ScreenText();
+        session.SendKeys("Down");
+        session.SendKeys("Down");
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor(" Keyboard map: LAPTOP ", kWait)) << session.ScreenText();
+        std::string screen = session.ScreenText();
+        EXPECT_NE(screen.find("CtrlW       Delete word left"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("CtrlX       Move block to scrap"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("invalid"), std::string::npos) << screen;
+        session.SendKeys("Escape");
+        ASSERT_TRUE(session.WaitFor("Abandon map", kWait)) << session.ScreenText();
+        for (int i = 0; i < 3; ++i) session.SendKeys("Down");
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor(" keyboard map ", kWait)) << session.ScreenText();
+        session.SendKeys("Escape");  // back to the main menu
+        auto end = std::chrono::steady_clock::now() + kWait;
+        while (session.ScreenText().find(" keyboard map ") != std::string::npos &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        session.SendKeys("Escape");
+        ASSERT_TRUE(session.WaitFor("Z.ENV file not written: update?", kWait)) << session.ScreenText();
+        session.SendKeys("Enter");  // No
+        EXPECT_EQ(session.WaitExit(), 0);
+    }
 
     // A run that cannot finish (no installer) says so and fails.
     TempDir empty;
