@@ -1,6 +1,7 @@
 // The file services' directory searches: the records of the entries that match a pattern
 // and the attributes asked for, handed out a few at a time through search handles.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +62,7 @@ constexpr std::size_t kEntriesPerTurn = 64;
 // included): the status of each entry is a call into the host that the others need not wait
 // for, and a thread costs about as much as a few dozen of them.
 constexpr std::size_t kEntriesPerThread = 256;
-constexpr unsigned kSearchThreads = 8;
+constexpr std::size_t kSearchThreads = 8;
 
 void RecordSome(EntryWork& work) {
     TimePacker packer;
@@ -91,9 +92,7 @@ void RecordSome(EntryWork& work) {
 }
 
 void RecordEntries(EntryWork& work) {
-    std::size_t wanted = 1 + work.table.Size() / kEntriesPerThread;
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    wanted = std::min<std::size_t>(wanted, std::min(cores, kSearchThreads));
+    std::size_t wanted = SearchThreads(work.table.Size());
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < wanted; ++t) {
         try {
@@ -105,6 +104,21 @@ void RecordEntries(EntryWork& work) {
     RecordSome(work);
     for (std::thread& helper : helpers) helper.join();
 }
+
+}  // namespace
+
+std::size_t SearchThreads(std::size_t entries) {
+    // The cores this process may run on (a task set or a container may allow fewer than the
+    // machine has).
+    std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        cores = static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+    }
+    return std::min({1 + entries / kEntriesPerThread, cores, std::size_t{kSearchThreads}});
+}
+
+namespace {
 
 Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<FileFindBuf>& records) {
     Resolved where;

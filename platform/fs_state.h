@@ -137,6 +137,10 @@ struct Resolved {
 // component (kept as written in out.last, as a search pattern).
 Result Resolve(const char* name, Want want, Resolved& out);
 
+// The threads a search of a directory with this many entries runs on, the calling one
+// included: one more for every 256 entries, at most 8 and the cores the process may use.
+std::size_t SearchThreads(std::size_t entries);
+
 // The status of an entry, following links; a dangling link is an empty file with the link's
 // own times. The first form takes a path (relative to the working directory when not
 // absolute); the second an entry of a directory, relative to the directory's descriptor when

@@ -2,9 +2,11 @@
 // directories, attributes, dates and error numbers.
 #include "platform/files.h"
 #include "platform/fs_cache.h"
+#include "platform/fs_state.h"
 #include "platform/replace.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -585,10 +587,31 @@ TEST_F(FilesTest, LargeDirectoriesListEveryEntryOnce) {
     EXPECT_EQ(hidden, kEntries / 6);
     EXPECT_EQ(readOnly, kEntries / 6);
 
-    // The same listing every time; the attribute mask and the pattern select as for any size.
+    // The same listing every time, and on one thread as on several.
     std::vector<FileFindBuf> again = records("C:\\BIG\\*.*", 0x16);
     ASSERT_EQ(again.size(), all.size());
     EXPECT_EQ(std::memcmp(again.data(), all.data(), all.size() * sizeof all[0]), 0);
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const std::size_t cores = static_cast<std::size_t>(CPU_COUNT(&allowed));
+    EXPECT_EQ(fs::SearchThreads(kEntries), std::min<std::size_t>(cores, 8));
+    EXPECT_EQ(fs::SearchThreads(255), 1u);
+    EXPECT_EQ(fs::SearchThreads(256), std::min<std::size_t>(cores, 2));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(fs::SearchThreads(kEntries), 1u) << "one core allowed, one thread";
+    std::vector<FileFindBuf> alone = records("C:\\BIG\\*.*", 0x16);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    ASSERT_EQ(alone.size(), all.size());
+    EXPECT_EQ(std::memcmp(alone.data(), all.data(), all.size() * sizeof all[0]), 0);
+    // The attribute mask and the pattern select as for any size.
     EXPECT_EQ(records("C:\\BIG\\*.*", kAttrDirectory).size(), 2u + kEntries - kEntries / 6);
     EXPECT_EQ(records("C:\\BIG\\*.*", 0).size(), static_cast<std::size_t>(kEntries / 6 * 4))
         << "files and links: no directories, nothing hidden";
