@@ -90,15 +90,52 @@ std::string SgrFor(const Look& look) {
     return out;
 }
 
-ScreenWriter::ScreenWriter(std::uint16_t rows, std::uint16_t columns, bool colour, bool utf8)
+ScreenWriter::ScreenWriter(std::uint16_t rows, std::uint16_t columns, bool colour, bool utf8,
+                           bool backColourErase)
     : rows_(rows),
       columns_(columns),
       colour_(colour),
       utf8_(utf8),
-      shadow_(static_cast<std::size_t>(rows) * columns) {
+      backColourErase_(backColourErase),
+      terminalRows_(rows),
+      terminalColumns_(columns),
+      shadow_(static_cast<std::size_t>(rows) * columns),
+      rowWritten_(rows, false) {
     for (unsigned attr = 0; attr < 256; ++attr) {
         looks_[attr] = LookOf(static_cast<std::uint8_t>(attr), colour);
     }
+}
+
+void ScreenWriter::SetTerminalSize(std::uint16_t rows, std::uint16_t columns) {
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+}
+
+std::size_t ScreenWriter::TakeRowsWritten() {
+    std::size_t rows = rowsWritten_;
+    std::fill(rowWritten_.begin(), rowWritten_.end(), false);
+    rowsWritten_ = 0;
+    return rows;
+}
+
+void ScreenWriter::NoteRow(std::size_t row) {
+    if (!rowWritten_[row]) {
+        rowWritten_[row] = true;
+        ++rowsWritten_;
+    }
+}
+
+bool ScreenWriter::IsBlank(std::uint8_t chr) const {
+    return utf8_ ? kCp437Unicode[chr] == U' ' : Cp437Ascii(chr) == ' ';
+}
+
+bool ScreenWriter::EraseGives(const Look& look) const {
+    // An erase never gives bold or reverse cells. A terminal with bce erases with the colours
+    // just set; one without erases to its default colours, which are right only for blanks
+    // of the default look (set first, so a terminal that erases with the current background
+    // all the same gives them too).
+    if (look.bold || look.reverse) return false;
+    return backColourErase_ || look == Look{};
 }
 
 void ScreenWriter::Forget() {
@@ -131,8 +168,10 @@ std::size_t ScreenWriter::GlyphBytes(std::uint8_t chr) const {
     return utf8_ ? Cp437Utf8(chr).length : 1;
 }
 
-void ScreenWriter::AppendLook(const Look& look, std::string& out) {
+void ScreenWriter::AppendLook(std::uint8_t attr, std::string& out) {
+    const Look& look = looks_[attr];
     if (lookKnown_ && look == look_) return;
+    lookAttr_ = attr;
     std::string full = SgrFor(look);
     if (lookKnown_ && look != Look{}) {
         // Only the parts that change, when that is shorter than starting from a reset.
@@ -302,7 +341,11 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
     // For each shift, the band that saves the most: the rows whose cost falls most when the
     // shadow is moved under them, less the rows that come in blank (painted whole) and the
     // scroll's own bytes.
-    constexpr long kScrollBytes = 16;
+    constexpr long kScrollBytes = 16;      // a region, a move into it, the region reset
+    constexpr long kWholeScrollBytes = 4;  // a move to the bottom or top row
+    auto wholeScreen = [this](std::size_t top, std::size_t bottom) {
+        return top == 0 && bottom + 1 == rows_ && terminalRows_ == rows_;
+    };
     long bestGain = 0;
     std::size_t bestTop = 0;
     std::size_t bestBottom = 0;
@@ -319,7 +362,7 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
                                    static_cast<long>(rowCost(i, up ? i + shift : i - shift))
                              : std::numeric_limits<long>::min() / 4;
         }
-        const long spent = static_cast<long>(shift * columns_) + kScrollBytes + static_cast<long>(shift);
+        const long spent = static_cast<long>(shift * columns_) + static_cast<long>(shift);
         // The best band ending at each row (up) or starting at each row (down), then the rows
         // that come in beyond it.
         long run = 0;
@@ -336,13 +379,17 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
             if (up ? i + shift >= rows : i < shift) continue;
             long incoming = 0;
             for (std::size_t k = 0; k < shift; ++k) incoming += static_cast<long>(cost[incomingFirst + k]);
-            long value = run + incoming - spent;
+            const std::size_t top = up ? runStart : i - shift;
+            const std::size_t bottom = up ? i + shift : runStart;
+            long value = run + incoming - spent -
+                         (wholeScreen(firstRow + top, firstRow + bottom) ? kWholeScrollBytes
+                                                                         : kScrollBytes);
             if (value > bestGain) {
                 bestGain = value;
                 bestUp = up;
                 bestShift = shift;
-                bestTop = up ? runStart : i - shift;
-                bestBottom = up ? i + shift : runStart;
+                bestTop = top;
+                bestBottom = bottom;
             }
         }
     }
@@ -350,6 +397,20 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
 
     const auto top = static_cast<std::uint16_t>(firstRow + bestTop);
     const auto bottom = static_cast<std::uint16_t>(firstRow + bestBottom);
+    if (wholeScreen(top, bottom)) {
+        // The whole screen moves: line feeds at the bottom row or reverse index at the top
+        // row scroll it without a region, and the cursor stays where it is, at column 0
+        // (where the terminal's output processing of a line feed into CR LF changes nothing).
+        MoveTo(bestUp ? bottom : top, 0, out);
+        for (std::size_t k = 0; k < bestShift; ++k) out += bestUp ? "\n" : "\x1bM";
+    } else {
+        SetRegionAndScroll(top, bottom, bestUp, bestShift, out);
+    }
+    MoveShadow(top, bottom, bestUp, bestShift);
+}
+
+void ScreenWriter::SetRegionAndScroll(std::uint16_t top, std::uint16_t bottom, bool up,
+                                      std::size_t shift, std::string& out) {
     // The scrolling region, which puts the cursor home; line feeds at its bottom row move it
     // up, reverse index at its top row moves it down; resetting the region puts it home.
     out += "\x1b[";
@@ -360,20 +421,25 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
     cursorKnown_ = true;
     cursorRow_ = 0;
     cursorCol_ = 0;
-    MoveTo(bestUp ? bottom : top, 0, out);
-    for (std::size_t k = 0; k < bestShift; ++k) out += bestUp ? "\n" : "\x1bM";
+    MoveTo(up ? bottom : top, 0, out);
+    for (std::size_t k = 0; k < shift; ++k) out += up ? "\n" : "\x1bM";
     out += "\x1b[r";
     cursorRow_ = 0;
     cursorCol_ = 0;
+}
 
+void ScreenWriter::MoveShadow(std::uint16_t top, std::uint16_t bottom, bool up, std::size_t shift) {
+    // The rows that came in are blank: in the current colours where the terminal erases with
+    // them (bce) or where they are the default ones, else in colours the writer cannot know.
+    ShadowCell incoming{};
+    if (lookKnown_ && EraseGives(look_)) incoming = ShadowCell{' ', lookAttr_, true};
     auto shadowRow = [this](std::size_t row) { return shadow_.begin() + static_cast<std::ptrdiff_t>(row * columns_); };
-    const std::size_t shift = bestShift;
-    if (bestUp) {
+    if (up) {
         std::copy(shadowRow(top + shift), shadowRow(bottom + 1u), shadowRow(top));
-        std::fill(shadowRow(bottom + 1u - shift), shadowRow(bottom + 1u), ShadowCell{});
+        std::fill(shadowRow(bottom + 1u - shift), shadowRow(bottom + 1u), incoming);
     } else {
         std::copy_backward(shadowRow(top), shadowRow(bottom + 1u - shift), shadowRow(bottom + 1u));
-        std::fill(shadowRow(top), shadowRow(top + shift), ShadowCell{});
+        std::fill(shadowRow(top), shadowRow(top + shift), incoming);
     }
 }
 
@@ -382,19 +448,84 @@ void ScreenWriter::Paint(std::size_t first, const std::uint8_t* cells, std::size
     if (first >= shadow_.size()) return;
     count = std::min(count, shadow_.size() - first);
     ScrollMovedBand(first, cells, count, out);
+    // The row whose trailing blanks were last looked at, and the column where they start
+    // (columns_ when the row has none that an erase could write).
+    std::size_t tailRow = std::numeric_limits<std::size_t>::max();
+    std::size_t tailStart = columns_;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t chr = cells[2 * i];
         std::uint8_t attr = cells[2 * i + 1];
         std::size_t index = first + i;
         ShadowCell& cell = shadow_[index];
         if (ShowsAlready(cell, chr, attr)) continue;
-        MoveTo(static_cast<std::uint16_t>(index / columns_),
-               static_cast<std::uint16_t>(index % columns_), out);
-        AppendLook(looks_[attr], out);
+        const std::size_t row = index / columns_;
+        const std::size_t col = index % columns_;
+        if (row != tailRow) {
+            tailRow = row;
+            tailStart = TrailingBlanks(first, cells, count, row);
+        }
+        if (col >= tailStart && EraseCheaper(first, cells, index)) {
+            // Erase to the end of the row (CSI K) in the blanks' colours: it writes them all
+            // at once and leaves the cursor where it is.
+            MoveTo(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col), out);
+            AppendLook(attr, out);
+            out += "\x1b[K";
+            NoteRow(row);
+            const std::size_t end = (row + 1) * columns_;
+            for (std::size_t k = index; k < end; ++k) {
+                shadow_[k] = ShadowCell{cells[2 * (k - first)], cells[2 * (k - first) + 1], true};
+            }
+            i = end - first - 1;
+            continue;
+        }
+        MoveTo(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col), out);
+        AppendLook(attr, out);
         AppendGlyph(chr, out);
         cell = ShadowCell{chr, attr, true};
+        NoteRow(row);
         ++cursorCol_;
     }
+}
+
+std::size_t ScreenWriter::TrailingBlanks(std::size_t first, const std::uint8_t* cells,
+                                         std::size_t count, std::size_t row) const {
+    // An erase reaches the terminal's last column: only where that is the screen's, and only
+    // when the cells given run to the end of the row.
+    const std::size_t end = (row + 1) * columns_;
+    if (terminalColumns_ != columns_ || first + count < end) return columns_;
+    const std::uint8_t* last = cells + 2 * (end - 1 - first);
+    if (!IsBlank(last[0]) || !EraseGives(looks_[last[1]])) return columns_;
+    const Look& look = looks_[last[1]];
+    std::size_t start = columns_ - 1;
+    const std::size_t rowFirst = row * columns_;
+    while (start > 0 && rowFirst + start - 1 >= first) {
+        const std::uint8_t* cell = cells + 2 * (rowFirst + start - 1 - first);
+        if (!IsBlank(cell[0]) || looks_[cell[1]] != look) break;
+        --start;
+    }
+    return start;
+}
+
+bool ScreenWriter::EraseCheaper(std::size_t first, const std::uint8_t* cells,
+                                std::size_t index) const {
+    // Writing the blanks that differ costs their bytes and a move over each run of blanks
+    // that the terminal shows already; the erase costs its three bytes.
+    constexpr std::size_t kEraseBytes = 3;
+    constexpr std::size_t kMoveBytes = 3;
+    const std::size_t end = (index / columns_ + 1) * columns_;
+    std::size_t cost = 0;
+    bool skipping = false;
+    for (std::size_t k = index; k < end && cost <= kEraseBytes; ++k) {
+        const std::uint8_t* cell = cells + 2 * (k - first);
+        if (ShowsAlready(shadow_[k], cell[0], cell[1])) {
+            skipping = true;
+            continue;
+        }
+        if (skipping) cost += kMoveBytes;
+        skipping = false;
+        cost += GlyphBytes(cell[0]);
+    }
+    return cost > kEraseBytes;
 }
 
 bool ScreenWriter::Shown(std::size_t cell, std::uint8_t& chr, std::uint8_t& attr) const {

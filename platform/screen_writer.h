@@ -1,7 +1,9 @@
 // The screen writer: the pure half of the terminal console. It keeps a shadow of what the
 // terminal shows (cells, cursor, current colours) and turns new cells into the fewest bytes
 // that make the terminal show them: only cells that differ, no cursor move between
-// contiguous cells, no colour change between cells that look alike.
+// contiguous cells, no colour change between cells that look alike, a scroll for rows that
+// moved, and an erase to the end of the row for trailing blanks where the terminal's erase
+// gives exactly those cells.
 #pragma once
 
 #include <cstddef>
@@ -34,12 +36,21 @@ std::string SgrFor(const Look& look);
 
 class ScreenWriter {
 public:
-    ScreenWriter(std::uint16_t rows, std::uint16_t columns, bool colour, bool utf8);
+    // backColourErase: the terminal erases with the current background colour (terminfo's
+    // bce); without it an erase is used only where it gives the terminal's default colours.
+    ScreenWriter(std::uint16_t rows, std::uint16_t columns, bool colour, bool utf8,
+                 bool backColourErase = false);
 
     std::uint16_t Rows() const { return rows_; }
     std::uint16_t Columns() const { return columns_; }
     bool Colour() const { return colour_; }
     bool Utf8() const { return utf8_; }
+    bool BackColourErase() const { return backColourErase_; }
+
+    // The terminal's own size, which may differ from the screen's: a line feed scrolls the
+    // whole screen only when the screen is as high as the terminal, and an erase to the end
+    // of a row touches only the screen's cells when it is as wide. Both start as the screen's.
+    void SetTerminalSize(std::uint16_t rows, std::uint16_t columns);
 
     // The terminal may show anything now: every cell, the cursor position and the current
     // colours become unknown, so the next paint writes every cell it is given.
@@ -61,6 +72,10 @@ public:
     // after the last column was written (the terminal waits to wrap).
     bool Cursor(std::uint16_t& row, std::uint16_t& col) const;
 
+    // The number of rows in which cells were written (or erased) since the last call, which
+    // starts the count again. A scroll is not counted: it moves rows whole in one step.
+    std::size_t TakeRowsWritten();
+
 private:
     struct ShadowCell {
         std::uint8_t chr = 0;
@@ -75,11 +90,31 @@ private:
     // follows writes only the rows that came in and the rows that differ.
     void ScrollMovedBand(std::size_t first, const std::uint8_t* cells, std::size_t count,
                          std::string& out);
+    // The scroll of rows top to bottom by shift rows through a scrolling region.
+    void SetRegionAndScroll(std::uint16_t top, std::uint16_t bottom, bool up, std::size_t shift,
+                            std::string& out);
+    // Moves the shadow of rows top to bottom as the terminal scrolled them.
+    void MoveShadow(std::uint16_t top, std::uint16_t bottom, bool up, std::size_t shift);
+    // The first column of the blanks at the end of row that an erase to the end of the row
+    // gives exactly (one look, every cell given); Columns() when there are none.
+    std::size_t TrailingBlanks(std::size_t first, const std::uint8_t* cells, std::size_t count,
+                               std::size_t row) const;
+    // Whether erasing from cell index to the end of its row costs fewer bytes than writing
+    // the cells there that the terminal does not show already.
+    bool EraseCheaper(std::size_t first, const std::uint8_t* cells, std::size_t index) const;
     // Whether shadow row shadowRow holds exactly the cells of a new row (all known).
     bool RowShows(std::size_t shadowRow, const std::uint8_t* row) const;
+    // Whether the character shows as a blank in this character set.
+    bool IsBlank(std::uint8_t chr) const;
+    // Whether an erase or a scroll, with the colours set to look first, gives cells that
+    // look exactly as blanks of look do.
+    bool EraseGives(const Look& look) const;
+    // Notes that cells of row were written in this transfer.
+    void NoteRow(std::size_t row);
     void AppendGlyph(std::uint8_t chr, std::string& out) const;
     std::size_t GlyphBytes(std::uint8_t chr) const;
-    void AppendLook(const Look& look, std::string& out);
+    // Sets the colours of attr, if the terminal does not have them already.
+    void AppendLook(std::uint8_t attr, std::string& out);
     // The cheapest way from the terminal cursor to cell (row, col): a cursor sequence, or
     // rewriting the cells in between when they already show what they should.
     void MoveTo(std::uint16_t row, std::uint16_t col, std::string& out);
@@ -88,6 +123,9 @@ private:
     std::uint16_t columns_;
     bool colour_;
     bool utf8_;
+    bool backColourErase_;
+    std::uint16_t terminalRows_;
+    std::uint16_t terminalColumns_;
     std::vector<ShadowCell> shadow_;
     Look looks_[256];  // LookOf for every attribute byte in this mode
     bool cursorKnown_ = false;
@@ -95,6 +133,9 @@ private:
     std::uint16_t cursorCol_ = 0;
     bool lookKnown_ = false;
     Look look_{};
+    std::uint8_t lookAttr_ = 0x07;  // an attribute whose look is look_
+    std::vector<bool> rowWritten_;  // rows written since the last TakeRowsWritten
+    std::size_t rowsWritten_ = 0;
 };
 
 }  // namespace zk

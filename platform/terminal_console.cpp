@@ -127,7 +127,7 @@ Result TerminalConsole::Open() {
     if (!writer_) {  // the rows stay as first found: the programs size their copy once
         rows_ = static_cast<std::uint16_t>(std::min<unsigned>(rows, kMaxRows));
         writer_ = std::make_unique<ScreenWriter>(rows_, kColumns, settings_.colour,
-                                                 settings_.utf8);
+                                                 settings_.utf8, settings_.backColourErase);
         std::size_t cells = static_cast<std::size_t>(rows_) * kColumns;
         copy_.assign(cells * 2, 0);
         for (std::size_t i = 0; i < cells; ++i) {
@@ -138,6 +138,8 @@ Result TerminalConsole::Open() {
     } else {
         Disturbed();  // the shell has written since the last close
     }
+    writer_->SetTerminalSize(static_cast<std::uint16_t>(std::min<unsigned>(rows, 0xFFFF)),
+                             static_cast<std::uint16_t>(std::min<unsigned>(columns, 0xFFFF)));
 
     termios raw = saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -280,6 +282,12 @@ void TerminalConsole::WriteAll(const std::string& bytes) {
 void TerminalConsole::Disturbed() {
     if (!writer_) return;
     writer_->Forget();
+    // A resize may have made the terminal larger or smaller than the screen: the writer
+    // scrolls the whole terminal and erases to its last column only while they match.
+    winsize size{};
+    if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+        writer_->SetTerminalSize(size.ws_row, size.ws_col);
+    }
     repaintDue_ = true;
 }
 
@@ -307,13 +315,21 @@ void TerminalConsole::Repaint(std::string& body) {
 }
 
 void TerminalConsole::Frame(std::string& body) {
+    // Synchronized output holds back the terminal's redraw until a frame is complete, so that
+    // a light bar that moves, a window that opens or a repaint never shows half done. A frame
+    // that writes one row at most (a scroll and the row that came in, a typed character)
+    // cannot show anything torn: at worst a terminal draws that row in two steps, as it draws
+    // typed text. The frame goes out in one write of the size of a row, and terminals without
+    // the mode ignore the pair anyway, so the pair's 16 bytes (a quarter of such a frame) buy
+    // nothing there.
+    const bool sync = writer_->TakeRowsWritten() > 1;
     if (body.empty()) return;
-    std::string frame = kSyncBegin;
+    std::string frame = sync ? kSyncBegin : "";
     frame += body;
     if (cursorType_.attr != kHidden && cursorPlaced_) {
         writer_->MoveCursor(cursorRow_, cursorCol_, frame);
     }
-    frame += kSyncEnd;
+    if (sync) frame += kSyncEnd;
     WriteAll(frame);
 }
 

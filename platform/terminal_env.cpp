@@ -52,6 +52,19 @@ int ColoursFromEntry(const std::string& data) {
     return value < 0 ? 0 : static_cast<int>(value);
 }
 
+// Whether a compiled terminfo entry states bce (boolean 28 in the standard order).
+bool BackColourEraseFromEntry(const std::string& data) {
+    constexpr std::size_t kHeader = 12;
+    constexpr std::size_t kBceIndex = 28;
+    if (data.size() < kHeader) return false;
+    std::uint16_t magic = ReadU16(data, 0);
+    if (magic != 0x011A && magic != 0x021E) return false;
+    std::size_t namesSize = ReadU16(data, 2);
+    std::size_t boolCount = ReadU16(data, 4);
+    std::size_t at = kHeader + namesSize + kBceIndex;
+    return boolCount > kBceIndex && at < data.size() && data[at] == 1;
+}
+
 // A whole small file. Plain reads: a C++ file stream would set up the stream library's locale
 // machinery, some hundreds of kilobytes of resident pages in every program's start.
 bool ReadFile(const std::string& path, std::string& data) {
@@ -72,8 +85,12 @@ bool ReadFile(const std::string& path, std::string& data) {
 
 }  // namespace
 
-int TerminfoColours(const std::string& term) {
-    if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return -1;
+namespace {
+
+// The compiled terminfo entry of term, searched as the terminfo library searches: TERMINFO,
+// ~/.terminfo, TERMINFO_DIRS (an empty part for the system's directories), then those.
+bool ReadTerminfoEntry(const std::string& term, std::string& data) {
+    if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return false;
     std::vector<std::string> dirs;
     if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
         dirs.emplace_back(own);
@@ -96,13 +113,24 @@ int TerminfoColours(const std::string& term) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
     for (const std::string& dir : dirs) {
-        std::string data;
         if (ReadFile(dir + "/" + term[0] + "/" + term, data) ||
             ReadFile(dir + "/" + hex + "/" + term, data)) {
-            return ColoursFromEntry(data);
+            return true;
         }
     }
-    return -1;
+    return false;
+}
+
+}  // namespace
+
+int TerminfoColours(const std::string& term) {
+    std::string data;
+    return ReadTerminfoEntry(term, data) ? ColoursFromEntry(data) : -1;
+}
+
+bool TerminfoBackColourErase(const std::string& term) {
+    std::string data;
+    return ReadTerminfoEntry(term, data) && BackColourEraseFromEntry(data);
 }
 
 bool LocaleIsUtf8() {
@@ -130,7 +158,12 @@ TerminalSettings TerminalSettings::FromEnvironment() {
     const char* term = std::getenv("TERM");
     settings.term = term != nullptr ? term : "";
     const char* noColour = std::getenv("NO_COLOR");
-    int colours = TerminfoColours(settings.term);
+    std::string entry;
+    int colours = -1;
+    if (ReadTerminfoEntry(settings.term, entry)) {
+        colours = ColoursFromEntry(entry);
+        settings.backColourErase = BackColourEraseFromEntry(entry);
+    }
     settings.colour = !(noColour != nullptr && *noColour != '\0') && settings.term != "dumb" &&
                       !(colours >= 0 && colours < 8);
     settings.utf8 = LocaleIsUtf8();

@@ -319,5 +319,198 @@ TEST(ScreenWriterScroll, NoScrollWhereItSavesNothing) {
     EXPECT_EQ(Split(out).text, "Q");
 }
 
+
+// A row of text followed by blanks to the end of the row, all in one attribute.
+std::vector<std::uint8_t> TextRow(const std::string& text, std::uint8_t attr) {
+    std::string row = text;
+    row.resize(80, ' ');
+    return Cells(row, attr);
+}
+
+TEST(ScreenWriterErase, TrailingBlanksAreErasedWhereTheEraseGivesThem) {
+    struct Case {
+        bool colour;
+        bool utf8;
+        bool bce;
+        std::uint8_t attr;
+        bool erased;
+    };
+    const Case cases[] = {
+        {true, true, true, 0x1F, true},    // bce: the erase takes the colours just set
+        {true, true, false, 0x1F, false},  // no bce: the erase would give default colours
+        {true, true, false, 0x07, true},   // ... which are these blanks' colours
+        {true, true, true, 0x07, true},
+        {true, false, true, 0x4E, true},   // ASCII: the same
+        {true, false, false, 0x4E, false},
+        {false, true, false, 0x07, true},  // monochrome: normal blanks
+        {false, true, false, 0x01, true},  // (an attribute that looks normal)
+        {false, true, true, 0x70, false},  // an erase never gives reverse cells
+        {false, true, true, 0x0F, false},  // nor bold ones
+        {false, false, true, 0x1F, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.attr) << (c.colour ? " colour" : " mono")
+                                        << (c.utf8 ? " utf8" : " ascii") << (c.bce ? " bce" : ""));
+        ScreenWriter writer(25, 80, c.colour, c.utf8, c.bce);
+        std::string out = Paint(writer, 3 * 80, TextRow("text", c.attr));
+        std::string sgr = SgrFor(LookOf(c.attr, c.colour));
+        if (c.erased) {
+            EXPECT_EQ(out, "\x1b[4H" + sgr + "text\x1b[K");
+        } else {
+            EXPECT_EQ(out, "\x1b[4H" + sgr + "text" + std::string(76, ' '));
+        }
+        // Either way the writer knows the row now: the same row again writes nothing.
+        EXPECT_EQ(Paint(writer, 3 * 80, TextRow("text", c.attr)), "");
+        std::uint8_t chr = 0;
+        std::uint8_t attr = 0;
+        ASSERT_TRUE(writer.Shown(3 * 80 + 79, chr, attr));
+        EXPECT_EQ(chr, ' ');
+        EXPECT_EQ(attr, c.attr);
+    }
+}
+
+TEST(ScreenWriterErase, OnlyTheLastRunOfOneLookToTheRowEndIsErased) {
+    ScreenWriter writer(25, 80, true, true, true);
+    // Blanks of another look before the last run are written; so are NUL cells, which show
+    // as blanks too and are erased with them.
+    std::vector<std::uint8_t> cells = Cells("ab", 0x1F);
+    std::vector<std::uint8_t> blue = Cells(std::string(38, ' '), 0x1F);
+    std::vector<std::uint8_t> red = Cells(std::string(20, ' '), 0x4E);
+    std::vector<std::uint8_t> nuls = Cells(std::string(20, '\0'), 0x4E);
+    for (const auto* part : {&blue, &red, &nuls}) cells.insert(cells.end(), part->begin(), part->end());
+    std::string out = Paint(writer, 0, cells);
+    EXPECT_EQ(out, "\x1b[H\x1b[0;97;44mab" + std::string(38, ' ') + "\x1b[93;41m\x1b[K");
+    EXPECT_EQ(Paint(writer, 0, cells), "");
+
+    // A paint that stops short of the row's end never erases: the cells past it are not its.
+    ScreenWriter part(25, 80, true, true, true);
+    std::vector<std::uint8_t> short_ = Cells("xy" + std::string(70, ' '), 0x1F);
+    EXPECT_EQ(Paint(part, 5 * 80, short_), "\x1b[6H\x1b[0;97;44mxy" + std::string(70, ' '));
+    // A blank at the row's end that is not a blank glyph (the character 0xFF is a no-break
+    // space) is written, as are the blanks before it.
+    ScreenWriter nbsp(25, 80, true, true, true);
+    std::vector<std::uint8_t> row = TextRow("xy", 0x1F);
+    row[2 * 79] = 0xFF;
+    EXPECT_EQ(Split(Paint(nbsp, 0, row)).moves, std::vector<std::string>{"\x1b[H"});
+}
+
+TEST(ScreenWriterErase, ChosenOnlyWhenCheaperThanTheCellsThatDiffer) {
+    ScreenWriter writer(25, 80, true, true, true);
+    Paint(writer, 80, TextRow("abcdefghij", 0x1F));
+    // Three cells became blanks: writing them costs what the erase costs.
+    EXPECT_EQ(Paint(writer, 80, TextRow("abcdefg", 0x1F)), "\x1b[8G   ");
+    // Four more: the erase.
+    EXPECT_EQ(Paint(writer, 80, TextRow("abc", 0x1F)), "\x1b[4G\x1b[K");
+    // Two runs apart cost a move between them as well.
+    Paint(writer, 80, TextRow("abc   gh", 0x1F));
+    std::vector<std::uint8_t> row = TextRow("abc   gh", 0x1F);
+    row[2 * 78] = 'q';
+    Paint(writer, 80, row);
+    EXPECT_EQ(Paint(writer, 80, TextRow("abc", 0x1F)), "\x1b[7G\x1b[K");
+}
+
+TEST(ScreenWriterErase, NotWhereTheTerminalIsWiderThanTheScreen) {
+    // The erase would reach columns of the terminal that the screen does not own.
+    ScreenWriter writer(25, 80, true, true, true);
+    writer.SetTerminalSize(25, 100);
+    EXPECT_EQ(Paint(writer, 0, TextRow("wide", 0x07)), "\x1b[H\x1b[mwide" + std::string(76, ' '));
+    writer.SetTerminalSize(25, 80);
+    EXPECT_EQ(Paint(writer, 80, TextRow("fits", 0x07)), "\r\nfits\x1b[K");
+}
+
+// The screen of a text viewer: line first + r on row r, each its own length.
+std::vector<std::uint8_t> TextScreen(int first, std::uint8_t attr, int rows = 25) {
+    std::vector<std::uint8_t> cells;
+    for (int r = 0; r < rows; ++r) {
+        int line = first + r;
+        std::string text = "line " + std::to_string(line) + " " +
+                           std::string(static_cast<std::size_t>(10 + line * 7 % 50), static_cast<char>('a' + line % 26));
+        std::vector<std::uint8_t> row = TextRow(text, attr);
+        cells.insert(cells.end(), row.begin(), row.end());
+    }
+    return cells;
+}
+
+std::string LineText(int line) {
+    return "line " + std::to_string(line) + " " +
+           std::string(static_cast<std::size_t>(10 + line * 7 % 50), static_cast<char>('a' + line % 26));
+}
+
+TEST(ScreenWriterScroll, WholeScreenScrollsWithALineFeedOrReverseIndex) {
+    // One line up: a line feed at the bottom row, then the new line; one line down: reverse
+    // index at the top row. No scrolling region, no colour change. The row that came in is
+    // blank in the current colours where the terminal erases with them (bce) or where they
+    // are the default ones: then only its text is written; else the whole row.
+    struct Case {
+        bool bce;
+        std::uint8_t attr;
+        bool blankKnown;
+    };
+    for (const Case& c : {Case{true, 0x1F, true}, Case{false, 0x07, true}, Case{false, 0x1F, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.attr) << (c.bce ? " bce" : ""));
+        auto row = [&c](int line) {
+            std::string text = LineText(line);
+            return c.blankKnown ? text : text + std::string(80 - text.size(), ' ');
+        };
+        ScreenWriter writer(25, 80, true, true, c.bce);
+        Paint(writer, 0, TextScreen(10, c.attr));
+        EXPECT_EQ(Paint(writer, 0, TextScreen(11, c.attr)), "\r\n" + row(35));
+        EXPECT_EQ(Paint(writer, 0, TextScreen(11, c.attr)), "");
+        EXPECT_EQ(Paint(writer, 0, TextScreen(10, c.attr)), "\x1b[H\x1bM" + row(10));
+        // Three lines up: three line feeds, the three rows that came in.
+        std::string out = Paint(writer, 0, TextScreen(13, c.attr));
+        EXPECT_FALSE(SetsRegion(out)) << out;
+        EXPECT_EQ(out.rfind("\x1b[25H\n\n\n", 0), 0u) << out;
+        EXPECT_EQ(Split(out).text, row(35) + row(36) + row(37));
+        EXPECT_EQ(Paint(writer, 0, TextScreen(13, c.attr)), "");
+    }
+}
+
+TEST(ScreenWriterScroll, RegionWhereTheBandIsNotTheWholeTerminal) {
+    struct Case {
+        std::uint16_t terminalRows;
+        int bandRows;  // rows 0 .. bandRows-1 move; the rest stay
+        const char* region;
+    };
+    const Case cases[] = {
+        {30, 25, "\x1b[1;25r"},  // a terminal taller than the screen: a line feed at row 25
+                                 // would not scroll
+        {25, 24, "\x1b[1;24r"},  // the bottom row stays (a status line)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region);
+        ScreenWriter writer(25, 80, true, true, true);
+        writer.SetTerminalSize(c.terminalRows, 80);
+        std::vector<std::uint8_t> before = TextScreen(10, 0x1F, c.bandRows);
+        std::vector<std::uint8_t> after = TextScreen(11, 0x1F, c.bandRows);
+        std::vector<std::uint8_t> status = TextRow("status", 0x70);
+        for (int r = c.bandRows; r < 25; ++r) {
+            before.insert(before.end(), status.begin(), status.end());
+            after.insert(after.end(), status.begin(), status.end());
+        }
+        Paint(writer, 0, before);
+        std::string out = Paint(writer, 0, after);
+        EXPECT_EQ(out.find(c.region), 0u) << out;
+        EXPECT_EQ(Split(out).text, LineText(10 + c.bandRows));
+        EXPECT_EQ(Paint(writer, 0, after), "");
+    }
+}
+
+TEST(ScreenWriter, RowsWrittenAreCountedPerTransfer) {
+    ScreenWriter writer(25, 80, true, true, true);
+    EXPECT_EQ(writer.TakeRowsWritten(), 0u);
+    Paint(writer, 0, TextScreen(0, 0x1F));
+    EXPECT_EQ(writer.TakeRowsWritten(), 25u);
+    EXPECT_EQ(writer.TakeRowsWritten(), 0u);
+    Paint(writer, 0, TextScreen(0, 0x1F));  // nothing changed
+    EXPECT_EQ(writer.TakeRowsWritten(), 0u);
+    Paint(writer, 0, TextScreen(1, 0x1F));  // a scroll and the row that came in
+    EXPECT_EQ(writer.TakeRowsWritten(), 1u);
+    Paint(writer, 79, Cells("xy", 0x1F));  // the end of row 0 and the start of row 1
+    EXPECT_EQ(writer.TakeRowsWritten(), 2u);
+    Paint(writer, 2 * 80, TextRow("x", 0x1F));  // an erase writes its row
+    EXPECT_EQ(writer.TakeRowsWritten(), 1u);
+}
+
 }  // namespace
 }  // namespace zk

@@ -202,12 +202,12 @@ TEST_F(TerminalTest, OneWritePerTransferAndNothingWhenNothingChanged) {
     std::uint64_t writes = console.Writes();
     ASSERT_EQ(Write(console, "Hello", 3, 10, 0x1F), 0);
     EXPECT_EQ(console.Writes(), writes + 1);
-    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[4;11H\x1b[0;97;44mHello\x1b[?2026l");
+    EXPECT_EQ(Output(), "\x1b[4;11H\x1b[0;97;44mHello");  // one row: no synchronized pair
     ASSERT_EQ(Write(console, "Hello", 3, 10, 0x1F), 0);
     EXPECT_EQ(console.Writes(), writes + 1);
     EXPECT_EQ(Output(), "");
     ASSERT_EQ(Write(console, "Help!", 3, 10, 0x1F), 0);
-    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[2Dp!\x1b[?2026l");
+    EXPECT_EQ(Output(), "\x1b[2Dp!");
     // The copy keeps what was written; a write past the screen is cut.
     std::uint8_t cells[10];
     std::uint16_t length = sizeof cells;
@@ -223,6 +223,31 @@ TEST_F(TerminalTest, OneWritePerTransferAndNothingWhenNothingChanged) {
     EXPECT_NE(Output().find("abc"), std::string::npos);
     ASSERT_EQ(Write(console, "abcdef", 25, 0), 0);
     EXPECT_EQ(Output(), "");
+}
+
+TEST_F(TerminalTest, FramesOfMoreThanOneRowAreSynchronized) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    Output();
+    // Two rows in one transfer (a run that wraps from row 3 into row 4): the pair.
+    ASSERT_EQ(Write(console, std::string(78, 'a') + "bcde", 3, 0), 0);
+    std::string twoRows = Output();
+    EXPECT_TRUE(twoRows.rfind("\x1b[?2026h", 0) == 0) << twoRows;
+    EXPECT_TRUE(EndsWith(twoRows, "\x1b[?2026l")) << twoRows;
+    // One row, however many cells: no pair.
+    ASSERT_EQ(Write(console, std::string(80, 'z'), 10, 0, 0x1F), 0);
+    std::string oneRow = Output();
+    EXPECT_EQ(oneRow.find("\x1b[?2026"), std::string::npos) << oneRow;
+    EXPECT_NE(oneRow.find(std::string(80, 'z')), std::string::npos);
+    // Only this transfer's rows count: the next one-row change has none either.
+    ASSERT_EQ(Write(console, "c", 4, 1), 0);
+    EXPECT_EQ(Output(), "\x1b[5;2H\x1b[mc");
+    // A transfer that repaints after a disturbance is a frame of many rows.
+    raise(SIGWINCH);
+    ASSERT_EQ(Write(console, "d", 4, 1), 0);
+    std::string repaint = Output();
+    EXPECT_TRUE(repaint.rfind("\x1b[?2026h", 0) == 0) << repaint;
+    EXPECT_TRUE(EndsWith(repaint, "\x1b[?2026l")) << repaint;
 }
 
 TEST_F(TerminalTest, CursorPositionVisibilityAndShape) {
@@ -241,7 +266,7 @@ TEST_F(TerminalTest, CursorPositionVisibilityAndShape) {
 
     // A visible cursor returns to its place after a transfer.
     ASSERT_EQ(Write(console, "ab", 0, 0), 0);
-    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[H\x1b[mab\x1b[5;10H\x1b[?2026l");
+    EXPECT_EQ(Output(), "\x1b[H\x1b[mab\x1b[5;10H");
 
     CursorType type;
     ASSERT_EQ(console.GetCurType(type), 0);
@@ -252,7 +277,7 @@ TEST_F(TerminalTest, CursorPositionVisibilityAndShape) {
     ASSERT_EQ(console.SetCurPos(7, 0), 0);
     EXPECT_EQ(Output(), "");  // hidden: nothing to show yet
     ASSERT_EQ(Write(console, "cd", 0, 2), 0);
-    EXPECT_EQ(Output(), "\x1b[?2026h\x1b[1;3Hcd\x1b[?2026l");
+    EXPECT_EQ(Output(), "\x1b[1;3Hcd");
     ASSERT_EQ(console.SetCurType(type), 0);
     EXPECT_EQ(Output(), "\x1b[8H\x1b[?25h");
 
@@ -531,15 +556,16 @@ TEST(TerminalSettingsTest, LocaleCharacterSet) {
     }
 }
 
-// A compiled terminfo entry with the given colours number (16-bit or 32-bit numbers).
-std::string TerminfoEntry(int colours, bool wide, int numberCount = 15) {
+// A compiled terminfo entry with the given colours number (16-bit or 32-bit numbers), and
+// with bce set or clear among 29 booleans (or only 3 booleans, all set, when bce is -1).
+std::string TerminfoEntry(int colours, bool wide, int numberCount = 15, int bce = -1) {
     auto put16 = [](std::string& out, int value) {
         out += static_cast<char>(value & 0xFF);
         out += static_cast<char>((value >> 8) & 0xFF);
     };
     std::string names = "test|a test terminal";
     names += '\0';
-    const int bools = 3;  // odd: the numbers start after a pad byte
+    const int bools = bce < 0 ? 3 : 29;  // odd: the numbers start after a pad byte
     std::string entry;
     put16(entry, wide ? 0x021E : 0x011A);
     put16(entry, static_cast<int>(names.size()));
@@ -548,7 +574,12 @@ std::string TerminfoEntry(int colours, bool wide, int numberCount = 15) {
     put16(entry, 0);
     put16(entry, 0);
     entry += names;
-    entry.append(bools, '\1');
+    if (bce < 0) {
+        entry.append(bools, '\1');
+    } else {
+        entry.append(28, '\1');  // every other flag set: only the bce byte may decide
+        entry += bce != 0 ? '\1' : '\0';
+    }
     if ((entry.size() & 1) != 0) entry += '\0';
     for (int i = 0; i < numberCount; ++i) {
         int value = i == 13 ? colours : (i == 0 ? 80 : -1);
@@ -585,6 +616,33 @@ TEST(TerminalSettingsTest, TerminfoColours) {
     EXPECT_FALSE(TerminalSettings::FromEnvironment().colour);
     env.Set("TERM", "test-eight");
     EXPECT_TRUE(TerminalSettings::FromEnvironment().colour);
+}
+
+TEST(TerminalSettingsTest, TerminfoBackColourErase) {
+    test::TempDir dir;
+    dir.Write("t/test-bce", TerminfoEntry(256, false, 15, 1));
+    dir.Write("t/test-nobce", TerminfoEntry(256, false, 15, 0));
+    dir.Write("t/test-wide-bce", TerminfoEntry(256, true, 15, 1));
+    dir.Write("t/test-few-flags", TerminfoEntry(8, false));  // three flags: bce is not among them
+    dir.Write("t/test-broken", "not a terminfo entry");
+    ScopedEnv env;
+    env.Set("TERMINFO", dir.Path().c_str());
+    struct Case {
+        const char* term;
+        bool bce;
+    };
+    const Case cases[] = {
+        {"test-bce", true},          {"test-nobce", false}, {"test-wide-bce", true},
+        {"test-few-flags", false},   {"test-broken", false}, {"no-such-terminal", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TerminfoBackColourErase(c.term), c.bce) << c.term;
+        env.Set("TERM", c.term);
+        EXPECT_EQ(TerminalSettings::FromEnvironment().backColourErase, c.bce) << c.term;
+    }
+    // The colours of an entry with 29 flags are read past them.
+    EXPECT_EQ(TerminfoColours("test-bce"), 256);
 }
 
 TEST(TerminalSettingsTest, TerminfoDirsAreSearchedInTheirOrder) {

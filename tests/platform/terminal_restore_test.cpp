@@ -37,8 +37,9 @@ bool EndsWithLineEnd(std::string output, const std::string& ending) {
     bare.erase(std::remove(bare.begin(), bare.end(), '\r'), bare.end());
     return output.size() >= bare.size() && output.compare(output.size() - bare.size(), bare.size(), bare) == 0;
 }
-// The last frame of DrawAndWait: once it has arrived the program waits.
-constexpr char kReady[] = "\x1b[10Hr\x1b[?2026l";
+// The last frame of DrawAndWait (one row, so without the synchronized-output pair; it goes
+// out in one write): once it has arrived the program waits.
+constexpr char kReady[] = "\x1b[10Hr";
 
 // A program on the pty: a session leader that waits for it, the program itself in its own
 // foreground process group, with the pty as standard input, output and error. The leader

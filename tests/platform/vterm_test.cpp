@@ -10,6 +10,7 @@
 
 #include <random>
 #include <signal.h>
+#include <termios.h>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ private:
 struct Mode {
     bool colour;
     bool utf8;
+    bool bce;  // what the console is told of the terminal's erase (libvterm erases with bce)
 };
 
 class VtermTest : public ::testing::TestWithParam<Mode> {
@@ -101,6 +103,7 @@ protected:
         settings.probeKeyboard = false;
         settings.colour = mode.colour;
         settings.utf8 = mode.utf8;
+        settings.backColourErase = mode.bce;
         mode_ = mode;
         console_ = std::make_unique<TerminalConsole>(pty_.Slave(), pty_.Slave(), -1, settings);
         recording_ = std::make_unique<RecordingConsole>(*console_);
@@ -216,7 +219,7 @@ protected:
     std::unique_ptr<TerminalConsole> console_;
     std::unique_ptr<RecordingConsole> recording_;
     std::uint64_t fed_ = 0;
-    Mode mode_{true, true};
+    Mode mode_{true, true, true};
     bool cursorVisible_ = true;
     bool placed_ = false;
 };
@@ -247,7 +250,8 @@ TEST_P(VtermTest, RandomWritesScrollsAndTransfers) {
     std::uint8_t* copy = nullptr;
     std::uint16_t length = 0;
     ASSERT_EQ(ScrOpen(&copy, &length, 0), 0);
-    std::mt19937 random(20240611u + (GetParam().colour ? 1u : 0u) + (GetParam().utf8 ? 2u : 0u));
+    std::mt19937 random(20240611u + (GetParam().colour ? 1u : 0u) + (GetParam().utf8 ? 2u : 0u) +
+                        (GetParam().bce ? 4u : 0u));
     auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
@@ -420,12 +424,120 @@ TEST_P(VtermTest, ScrolledBandsAreScrolledInTheTerminal) {
     EXPECT_GT(scrolls, 10u);
 }
 
+// The text viewer's screen: a line of text on every row, then blanks to the row's end, in
+// the viewer's colours (lines of a few other colours among them, so that the erase and the
+// rows that scroll in meet every case: the default colours, a colour, reverse, bold).
+TEST_P(VtermTest, WholeScreenScrollsAndErasedRowEnds) {
+    Start(GetParam());
+    PreFill();
+    std::uint8_t* copy = nullptr;
+    std::uint16_t length = 0;
+    ASSERT_EQ(ScrOpen(&copy, &length, 0), 0);
+    std::mt19937 random(99u + (GetParam().colour ? 1u : 0u) + (GetParam().utf8 ? 2u : 0u) +
+                        (GetParam().bce ? 4u : 0u));
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const std::uint8_t looks[] = {0x07, 0x1E, 0x70, 0x0F, 0x4E, 0x01};
+    int next = 0;
+    // A text line (sometimes with a blank of another colour inside or a CP437 blank, 0x00,
+    // at its end), then blanks to column 79.
+    auto line = [&](std::uint16_t row, std::uint8_t attr) {
+        std::string text = "line " + std::to_string(next) + " " +
+                           std::string(static_cast<std::size_t>(pick(0, 70)),
+                                       static_cast<char>('a' + next % 26));
+        ++next;
+        text.resize(std::min<std::size_t>(text.size(), 80));
+        std::vector<std::uint8_t> cells;
+        for (char c : text) {
+            cells.push_back(static_cast<std::uint8_t>(c));
+            cells.push_back(attr);
+        }
+        while (cells.size() < 160) {
+            cells.push_back(pick(0, 9) == 0 ? 0x00 : ' ');
+            cells.push_back(pick(0, 15) == 0 ? looks[pick(0, 5)] : attr);
+        }
+        ScrWriteCells(cells.data(), 160, row, 0, 0);
+    };
+    std::uint8_t attr = 0x1E;
+    for (std::uint16_t row = 0; row < kRows; ++row) line(row, attr);
+    Show();
+    Check("the first page");
+    std::uint64_t small = 0;
+    for (int step = 0; step < 150; ++step) {
+        if (pick(0, 9) == 0) attr = looks[pick(0, 5)];
+        std::uint8_t blank[2] = {' ', attr};
+        auto lines = static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(2, 5) : 1);
+        bool up = pick(0, 2) != 0;
+        std::uint64_t before = console_->BytesWritten();
+        if (up) {
+            ScrScrollUp(0, 0, 24, 79, lines, blank, 0);
+            for (std::uint16_t k = 0; k < lines; ++k) line(static_cast<std::uint16_t>(24 - k), attr);
+        } else {
+            ScrScrollDown(0, 0, 24, 79, lines, blank, 0);
+            for (std::uint16_t k = 0; k < lines; ++k) line(k, attr);
+        }
+        if (pick(0, 4) == 0) Place(static_cast<std::uint16_t>(pick(0, 24)), 0);
+        Show();
+        Check("step " + std::to_string(step));
+        if (HasFatalFailure()) return;
+        // The rows that came in and little else: never the screen again.
+        std::uint64_t sent = console_->BytesWritten() - before;
+        EXPECT_LT(sent, static_cast<std::uint64_t>(lines) * 200 + 60) << "step " << step;
+        if (sent < 200) ++small;
+    }
+    EXPECT_GT(small, 50u);
+}
+
+// The same through a line that turns LF into CR LF, as a terminal's line does by default:
+// the line feed that scrolls is written at column 0, where the CR changes nothing.
+TEST_P(VtermTest, WholeScreenScrollThroughOutputProcessing) {
+    termios modes = pty_.Modes();
+    modes.c_oflag |= OPOST | ONLCR;
+    ASSERT_EQ(tcsetattr(pty_.Slave(), TCSANOW, &modes), 0);
+    Start(GetParam());
+    std::uint8_t* copy = nullptr;
+    std::uint16_t length = 0;
+    ASSERT_EQ(ScrOpen(&copy, &length, 0), 0);
+    std::uint8_t attr = 0x1E;
+    std::uint8_t blank[2] = {' ', attr};
+    auto line = [&](std::uint16_t row, int number) {
+        std::string text = "row of text " + std::to_string(number);
+        ScrWriteCharsAttr(text.data(), static_cast<std::uint16_t>(text.size()), row, 0, &attr, 0);
+    };
+    // What the line passes on, CRs added: the whole of it, whatever its count.
+    auto show = [&]() {
+        ScrShow();
+        Feed(pty_.ReadQuiet(20));
+    };
+    ScrScrollUp(0, 0, 24, 79, 0xFFFF, blank, 0);
+    for (std::uint16_t row = 0; row < kRows; ++row) line(row, row);
+    VioSetCurPos(24, 0, 0);
+    placed_ = true;
+    show();
+    Check("the first page");
+    bool sawCrLf = false;
+    for (int step = 0; step < 30; ++step) {
+        ScrScrollUp(0, 0, 24, 79, 1, blank, 0);
+        line(24, 25 + step);
+        ScrShow();
+        std::string bytes = pty_.ReadQuiet(20);
+        sawCrLf = sawCrLf || bytes.find("\r\n") != std::string::npos;
+        Feed(bytes);
+        Check("after line " + std::to_string(25 + step));
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(sawCrLf) << "the line's output processing was not in the way";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, VtermTest,
-                         ::testing::Values(Mode{true, true}, Mode{false, true},
-                                           Mode{true, false}),
+                         ::testing::Values(Mode{true, true, true}, Mode{true, true, false},
+                                           Mode{false, true, true}, Mode{false, true, false},
+                                           Mode{true, false, true}, Mode{true, false, false}),
                          [](const ::testing::TestParamInfo<Mode>& mode) {
                              return std::string(mode.param.colour ? "Colour" : "Mono") +
-                                    (mode.param.utf8 ? "Utf8" : "Ascii");
+                                    (mode.param.utf8 ? "Utf8" : "Ascii") +
+                                    (mode.param.bce ? "Bce" : "");
                          });
 
 }  // namespace
