@@ -5,7 +5,8 @@
 //       change) and against dialog's menu of the same entries in the same run.
 //   (b) Zkd's text viewer, Down on the bottom row: the text scrolls by one line. Against its
 //       floor (one scroll of the screen, the new row's text in its colour, the cursor put
-//       back).
+//       back), counted from the state the terminal is in before the key: the cursor on the
+//       bottom row at column 0, the colours those of the text.
 // Every figure is the median over the moves of one run. Prints one ROW line per measure.
 //   bench_terminal [directory of the programs]
 #include <fcntl.h>
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/terminal_env.h"
 
 namespace fs = std::filesystem;
 
@@ -219,6 +222,7 @@ int main(int argc, char** argv) {
 
     // (b) Zkd's text viewer: to the bottom row, then Down scrolls one line at a time.
     std::vector<double> scrollBytes, scrollFloor;
+    const bool bce = zk::TerminfoBackColourErase("xterm-256color");
     {
         Terminal terminal({(bin / "Zkd").string(), "TEXT.TXT"}, root.string(), env);
         if (!terminal.Ok()) return 1;
@@ -232,10 +236,15 @@ int main(int argc, char** argv) {
         for (int scroll = 0; scroll < 12; ++scroll) {
             terminal.Send("\x1b[B");
             scrollBytes.push_back(static_cast<double>(terminal.ReadQuiet(100).size()));
-            // Line 25 + scroll comes in on the bottom row.
-            std::size_t length = lines[static_cast<std::size_t>(25 + scroll)].size();
-            std::size_t floor = 3 /* CSI S */ + CupBytes(24, 0) + kSgrBytes + length +
-                                (length < 80 ? 3 /* CSI K */ : 0) + CupBytes(24, 0);
+            // Line 25 + scroll comes in on the bottom row. The least that shows it: a line
+            // feed (the cursor is on the bottom row, at column 0, where it stays), the line's
+            // text (the colours are the text's already: the viewer's rows are all in them),
+            // the rest of the row erased (CSI K) unless the row that scrolled in is blank in
+            // those colours already, as on a terminal with bce, and a CR back to column 0.
+            // Blanks at the line's end need no writing: the row is blank there.
+            const std::string& line = lines[static_cast<std::size_t>(25 + scroll)];
+            std::size_t length = line.find_last_not_of(' ') + 1;
+            std::size_t floor = 1 /* LF */ + length + (length < 80 && !bce ? 3 : 0) + 1 /* CR */;
             scrollFloor.push_back(static_cast<double>(floor));
         }
         terminal.Send("\x1b");
