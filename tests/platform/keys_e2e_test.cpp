@@ -141,7 +141,7 @@ protected:
     }
 
     bool CursorShown() {
-        std::string flag = RunCapture("tmux -L zktest display-message -p -t " +
+        std::string flag = RunCapture(TmuxCommand() + " display-message -p -t " +
                                       session_->Name() + " '#{cursor_flag}' 2>/dev/null");
         return flag.rfind("1", 0) == 0;
     }

@@ -49,7 +49,7 @@ protected:
     }
     // Cursor shown again and the keypad back in normal mode: the terminal was restored.
     static void ExpectRestored(TmuxSession& session) {
-        std::string flags = RunCapture("tmux -L zktest display-message -p -t " + session.Name() +
+        std::string flags = RunCapture(TmuxCommand() + " display-message -p -t " + session.Name() +
                                        " '#{cursor_flag} #{keypad_flag}' 2>/dev/null");
         EXPECT_EQ(flags, "1 0\n");
     }

@@ -249,7 +249,7 @@ class BellCounter {
 public:
     BellCounter(TmuxSession& session, const std::string& log) : log_(log) {
         std::remove(log_.c_str());
-        RunCapture("tmux -L zktest pipe-pane -o -t " + session.Name() + " " +
+        RunCapture(TmuxCommand() + " pipe-pane -o -t " + session.Name() + " " +
                    ShellQuote("cat >> " + log_));
     }
     ~BellCounter() { std::remove(log_.c_str()); }

@@ -38,9 +38,11 @@ bool TmuxAvailable() {
     return status == 0;
 }
 
+std::string TmuxCommand() { return "tmux -L zktest" + std::to_string(getpid()); }
+
 namespace {
 std::string Tmux(const std::string& args, int* status = nullptr) {
-    return RunCapture("tmux -L zktest " + args + " 2>/dev/null", status);
+    return RunCapture(TmuxCommand() + " " + args + " 2>/dev/null", status);
 }
 }  // namespace
 
@@ -59,8 +61,14 @@ TmuxSession::TmuxSession(const std::string& command,
     std::string args = "-f /dev/null new-session -d -s " + name_ + " -x " +
                        std::to_string(width) + " -y " + std::to_string(height) + " " +
                        ShellQuote("TERM=" + term + " exec sh -c " + ShellQuote(script));
+    // A server whose last session has just been killed takes a moment to go; a new session
+    // asked of it in that moment fails, and the next one starts a new server.
     int status = 0;
-    Tmux(args, &status);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Tmux(args, &status);
+        if (status == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (status != 0) throw std::runtime_error("tmux new-session failed");
     Tmux("set-option -t " + name_ + " status off");
     Tmux("set-option -g escape-time 0");

@@ -10,6 +10,9 @@
 namespace zk::test {
 
 bool TmuxAvailable();
+// "tmux -L <socket>": the tmux command of this test process. Each process has a server of
+// its own, so tests that run side by side never meet a server that another one is ending.
+std::string TmuxCommand();
 
 class TmuxSession {
 public:
