@@ -138,6 +138,12 @@ void DirTable::Add(std::string_view host) {
     hosts_.push_back('\0');
 }
 
+void DirTable::Leave(std::string_view host) {
+    MergeFresh();  // a name added and gone before Assign is gone
+    std::size_t entry = Find(host);
+    if (entry < names_.size()) present_[entry] = false;
+}
+
 // Puts the host names added since BeginRead into the sorted entries, as present and not yet
 // named. A name added twice is one entry; its second copy stays unused in the arena.
 void DirTable::MergeFresh() {

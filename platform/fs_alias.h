@@ -31,6 +31,10 @@ public:
     void BeginRead();
     void Add(std::string_view host);
     void Assign();
+    // Following the directory's changes instead of reading it again: Add for a host name
+    // that arrived, Leave for one that went, then Assign, which names the new ones just as a
+    // read of the directory as it is now would.
+    void Leave(std::string_view host);
 
     // Entries are numbered 0 to Size() - 1 in the byte order of their host names.
     std::size_t Size() const { return names_.size(); }

@@ -3,13 +3,18 @@
 // DOS path, and the status of the entry found.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,19 +86,199 @@ long long Nanoseconds(const timespec& time) {
     return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
 
+constexpr std::uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::size_t kMostWatches = 512;  // a walk through many directories stops watching there
+
+// File systems whose every change goes through this host's kernel, which reports it to a
+// watch. Network and user-space file systems (changed elsewhere, unreported) and overlays
+// (whose lower layers change unseen) are not among them.
+bool ReportsEveryChange(int directoryFd) {
+    struct statfs info {};
+    if (fstatfs(directoryFd, &info) != 0) return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0xEF53UL:      // ext2, ext3, ext4
+        case 0x58465342UL:  // xfs
+        case 0x9123683EUL:  // btrfs
+        case 0x01021994UL:  // tmpfs
+        case 0x858458F6UL:  // ramfs
+        case 0xF2F52010UL:  // f2fs
+        case 0x4D44UL:      // FAT
+        case 0x2011BAB0UL:  // exFAT
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Stops following every directory: the events since their reads are not all known.
+void LoseTrack(FilesState& state) {
+    for (auto& [key, known] : state.tables) known.followed = false;
+}
+
+// Applies every event the host has queued since the last call to the directories followed:
+// each name created or moved in arrives, each name deleted or moved away goes, the last
+// event of a name deciding, and the new names are named. A lost event stops the following.
+void CatchUp(FilesState& state) {
+    DirectoryWatch& watch = state.watch;
+    if (watch.fd < 0) return;
+    std::map<DirKey, std::map<std::string, bool>> changes;  // per directory: name -> present
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        ssize_t got = read(watch.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (got <= 0) {
+            // The instance cannot be read: nothing it would have told can be relied on.
+            LoseTrack(state);
+            for (auto& [key, known] : state.tables) known.watch = -1;
+            watch.Close();
+            return;
+        }
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                LoseTrack(state);
+                changes.clear();
+                continue;
+            }
+            auto watched = watch.directories.find(event->wd);
+            if (watched == watch.directories.end()) continue;
+            auto known = state.tables.find(watched->second);
+            if ((event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_UNMOUNT)) != 0) {
+                if (known != state.tables.end()) known->second.followed = false;
+                if ((event->mask & IN_IGNORED) != 0) {
+                    if (known != state.tables.end() && known->second.watch == event->wd) {
+                        known->second.watch = -1;
+                    }
+                    watch.directories.erase(watched);
+                }
+                continue;
+            }
+            if ((event->mask & kNameChanges) == 0 || event->len == 0) continue;
+            if (known == state.tables.end() || !known->second.followed) continue;
+            bool arrived = (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+            changes[watched->second][std::string(event->name)] = arrived;
+        }
+    }
+    for (auto& [key, names] : changes) {
+        auto known = state.tables.find(key);
+        if (known == state.tables.end() || !known->second.followed) continue;
+        fs::DirTable& table = known->second.table;
+        NameIndex& index = known->second.index;
+        for (const auto& [name, present] : names) {
+            std::size_t entry = table.Find(name);
+            if (index.built && entry < table.Size() && table.Present(entry)) {
+                index.Remove(table, entry);
+            }
+            if (present) {
+                table.Add(name);
+            } else {
+                table.Leave(name);
+            }
+        }
+        table.Assign();
+        if (!index.built) continue;
+        // Entries present before keep their names; those that arrived have theirs now.
+        for (const auto& [name, present] : names) {
+            std::size_t entry = table.Find(name);
+            if (present && entry < table.Size() && table.Present(entry)) index.Enter(table, entry);
+        }
+    }
+}
+
+// Puts a watch on an open directory before it is read, so that every change after the read
+// is reported. The watch goes through the descriptor's /proc name, so it is on the very
+// directory opened.
+void StartWatching(FilesState& state, int directoryFd, const DirKey& key, Directory& known) {
+    DirectoryWatch& watch = state.watch;
+    if (!state.watchAllowed || known.watch >= 0) return;
+    if (!watch.tried) {
+        watch.tried = true;
+        watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+    if (watch.fd < 0 || watch.directories.size() >= kMostWatches) return;
+    if (!ReportsEveryChange(directoryFd)) return;
+    std::string self = "/proc/self/fd/" + std::to_string(directoryFd);
+    int wd = inotify_add_watch(watch.fd, self.c_str(), kNameChanges | IN_DELETE_SELF | IN_ONLYDIR);
+    if (wd < 0) return;
+    auto other = watch.directories.find(wd);
+    if (other != watch.directories.end() && !(other->second.device == key.device &&
+                                              other->second.inode == key.inode)) {
+        // The descriptor was that of a directory gone unseen: that one is not watched any more.
+        auto gone = state.tables.find(other->second);
+        if (gone != state.tables.end()) {
+            gone->second.watch = -1;
+            gone->second.followed = false;
+        }
+    }
+    watch.directories[wd] = key;
+    known.watch = wd;
+}
+
 }  // namespace
 
-// The names of a host directory, with those present now marked. A listing read before is
-// used again when the directory's device, inode and times are as they were then and it had
-// settled before that read; otherwise the directory is read and named anew.
-Result ReadDirectory(const std::string& directory, const fs::DirTable*& table) {
+void NameIndex::Build(const fs::DirTable& table) {
+    byDos.clear();
+    byFolded.clear();
+    complete = true;
+    for (std::size_t entry = 0; entry < table.Size(); ++entry) {
+        if (table.Present(entry)) Enter(table, entry);
+    }
+    built = true;
+}
+
+void NameIndex::Enter(const fs::DirTable& table, std::size_t entry) {
+    std::string dos;
+    if (!table.DosName(entry, dos)) {
+        complete = false;
+        return;
+    }
+    std::string host(table.Host(entry));
+    byDos[dos] = host;
+    std::string text;
+    if (fs::HostToCp437(host, text)) byFolded[fs::FoldCp437(text)].push_back(std::move(host));
+}
+
+void NameIndex::Remove(const fs::DirTable& table, std::size_t entry) {
+    std::string dos;
+    if (!table.DosName(entry, dos)) return;
+    std::string_view host = table.Host(entry);
+    auto named = byDos.find(dos);
+    if (named != byDos.end() && named->second == host) byDos.erase(named);
+    std::string text;
+    if (!fs::HostToCp437(host, text)) return;
+    auto folded = byFolded.find(fs::FoldCp437(text));
+    if (folded == byFolded.end()) return;
+    std::vector<std::string>& hosts = folded->second;
+    hosts.erase(std::remove(hosts.begin(), hosts.end(), host), hosts.end());
+    if (hosts.empty()) byFolded.erase(folded);
+}
+
+void DirectoryWatch::Close() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    directories.clear();
+}
+
+// The names of a host directory, with those present now marked. A listing followed through
+// its watch is current once the events queued have been applied. Any other listing read
+// before is used again when the directory's device, inode and times are as they were then
+// and it had settled before that read; otherwise the directory is read and named anew.
+namespace {
+
+// ReadDirectory once the events are caught up; seen is the directory's status when the
+// caller has just read it.
+Result Listing(const std::string& directory, const struct stat* seen, Directory*& listing) {
     FilesState& state = State();
     struct stat status {};
-    if (stat(directory.c_str(), &status) == 0) {
+    if (seen != nullptr) status = *seen;
+    if (seen != nullptr || stat(directory.c_str(), &status) == 0) {
         auto known = state.tables.find(DirKey{status.st_dev, status.st_ino});
-        if (known != state.tables.end() && known->second.reusable &&
-            known->second.stamp.Matches(status)) {
-            table = &known->second.table;
+        if (known != state.tables.end() &&
+            (known->second.followed ||
+             (known->second.reusable && known->second.stamp.Matches(status)))) {
+            listing = &known->second;
             return kNoError;
         }
     }
@@ -101,15 +286,24 @@ Result ReadDirectory(const std::string& directory, const fs::DirTable*& table) {
     // stamp than one that had settled before it.
     timespec start {};
     clock_gettime(CLOCK_REALTIME, &start);
-    DIR* handle = opendir(directory.c_str());
-    if (handle == nullptr) return FromErrno(errno, kErrPathNotFound);
-    if (fstat(dirfd(handle), &status) != 0) {
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno, kErrPathNotFound);
+    if (fstat(fd, &status) != 0) {
         int error = errno;
-        closedir(handle);
+        close(fd);
+        return FromErrno(error, kErrPathNotFound);
+    }
+    DirKey key{status.st_dev, status.st_ino};
+    Directory& known = state.tables[key];
+    known.followed = false;
+    StartWatching(state, fd, key, known);
+    DIR* handle = fdopendir(fd);
+    if (handle == nullptr) {
+        int error = errno;
+        close(fd);
         return FromErrno(error, kErrPathNotFound);
     }
     ++state.directoryReads;
-    Directory& known = state.tables[DirKey{status.st_dev, status.st_ino}];
     known.table.BeginRead();
     errno = 0;
     while (const dirent* entry = readdir(handle)) {
@@ -121,12 +315,24 @@ Result ReadDirectory(const std::string& directory, const fs::DirTable*& table) {
     bool complete = errno == 0;
     closedir(handle);
     known.table.Assign();
+    known.index.built = false;
     long long settled = Nanoseconds(start) - state.settleMs * 1000000LL;
     known.stamp = DirStamp{status.st_mtim, status.st_ctim};
     known.reusable = complete && Nanoseconds(status.st_mtim) <= settled &&
                      Nanoseconds(status.st_ctim) <= settled;
-    table = &known.table;
+    known.followed = complete && known.watch >= 0;
+    listing = &known;
     return kNoError;
+}
+
+}  // namespace
+
+Result ReadDirectory(const std::string& directory, const fs::DirTable*& table) {
+    CatchUp(State());
+    Directory* listing = nullptr;
+    Result rc = Listing(directory, nullptr, listing);
+    if (rc == kNoError) table = &listing->table;
+    return rc;
 }
 
 namespace {
@@ -134,10 +340,10 @@ namespace {
 // Finds one component in a host directory: its 8.3 name (plain or alias), then the host name
 // exactly as written, then the one host name that equals it but for case. Returns 0, 2, or
 // the error of a directory that cannot be read.
-Result LookUp(const std::string& directory, const std::string& component, std::string& host,
-              std::string& dos) {
-    const fs::DirTable* table = nullptr;
-    Result rc = ReadDirectory(directory, table);
+Result LookUp(const std::string& directory, const struct stat* seen, const std::string& component,
+              std::string& host, std::string& dos) {
+    Directory* listing = nullptr;
+    Result rc = Listing(directory, seen, listing);
     std::string asHost = fs::Cp437ToHost(component);
     if (rc == kErrAccessDenied) {
         // A directory that may be searched but not read: only exact names are found.
@@ -153,6 +359,7 @@ Result LookUp(const std::string& directory, const std::string& component, std::s
         return kErrFileNotFound;
     }
     if (rc != kNoError) return rc;
+    const fs::DirTable* table = &listing->table;
     std::string folded = fs::FoldCp437(component);
     auto found = [&](std::size_t entry, const std::string& name) {
         host = std::string(table->Host(entry));
@@ -176,6 +383,20 @@ Result LookUp(const std::string& directory, const std::string& component, std::s
             exact = entry;
             exactName = name;
         }
+    }
+    NameIndex& index = listing->index;
+    if (!index.built) index.Build(*table);
+    if (index.complete) {
+        // The same answers as the walks through the entries below, from the index.
+        auto named = index.byDos.find(folded);
+        if (named != index.byDos.end()) return found(table->Find(named->second), folded);
+        if (exact < table->Size()) return found(exact, exactName);
+        auto variants = index.byFolded.find(folded);
+        if (variants != index.byFolded.end() && variants->second.size() == 1) {
+            std::size_t only = table->Find(variants->second.front());
+            if (table->DosName(only, name)) return found(only, name);
+        }
+        return kErrFileNotFound;
     }
     for (std::size_t entry = 0; entry < table->Size(); ++entry) {
         if (table->Present(entry) && table->DosName(entry, name) && name == folded) {
@@ -224,6 +445,10 @@ Result Resolve(const char* name, Want want, Resolved& out) {
     out = Resolved{};
     out.drive = drive;
     out.chain.push_back(state.drives[drive].root);
+    // The host's reports are taken in once for the whole walk.
+    CatchUp(state);
+    struct stat status {};
+    const struct stat* seen = nullptr;  // the status of out.chain.back(), once read
     std::size_t walk;
     if (want == Want::Parent) {
         if (!parsed.endsWithSeparator && !components.empty() && !parsed.components.empty()) {
@@ -240,13 +465,13 @@ Result Resolve(const char* name, Want want, Resolved& out) {
         const std::string& component = components[i];
         if (fs::HasWildcards(component)) return kErrPathNotFound;
         std::string host, dos;
-        Result rc = LookUp(out.chain.back(), component, host, dos);
+        Result rc = LookUp(out.chain.back(), seen, component, host, dos);
         if (rc == kErrFileNotFound) return kErrPathNotFound;
         if (rc != kNoError) return rc;
         std::string path = JoinHost(out.chain.back(), host);
-        struct stat status {};
         if (stat(path.c_str(), &status) != 0) return FromErrno(errno, kErrPathNotFound);
         if (!S_ISDIR(status.st_mode)) return kErrPathNotFound;
+        seen = &status;
         out.chain.push_back(path);
         out.dosNames.push_back(dos);
     }
@@ -262,7 +487,7 @@ Result Resolve(const char* name, Want want, Resolved& out) {
     if (fs::HasWildcards(out.last)) return want == Want::Create ? kErrPathNotFound : kErrFileNotFound;
     out.writtenHost = fs::Cp437ToHost(out.last);
     std::string host, dos;
-    Result rc = LookUp(out.chain.back(), out.last, host, dos);
+    Result rc = LookUp(out.chain.back(), seen, out.last, host, dos);
     if (rc == kNoError) {
         out.exists = true;
         out.hostName = host;
@@ -350,6 +575,25 @@ Result FindEntry(const char* name, FoundEntry& entry) {
 std::uint64_t DirectoryReads() { return State().directoryReads; }
 
 void SetSettleTime(long milliseconds) { State().settleMs = milliseconds; }
+
+void SetDirectoryWatch(bool allowed) {
+    FilesState& state = State();
+    state.watchAllowed = allowed;
+    if (allowed) return;
+    LoseTrack(state);
+    for (auto& [key, known] : state.tables) known.watch = -1;
+    state.watch.Close();
+    state.watch.tried = false;
+}
+
+bool DirectoryFollowed(const std::string& hostDirectory) {
+    FilesState& state = State();
+    CatchUp(state);
+    struct stat status {};
+    if (stat(hostDirectory.c_str(), &status) != 0) return false;
+    auto known = state.tables.find(DirKey{status.st_dev, status.st_ino});
+    return known != state.tables.end() && known->second.followed;
+}
 
 }  // namespace fs
 

@@ -14,6 +14,8 @@
 #include <map>
 #include <deque>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -75,12 +77,62 @@ struct DirStamp {
     }
 };
 
+// What a lookup needs of a listing's present entries without going through all of them:
+// the host name of each 8.3 name, and the host names under each case-folded cp437 form.
+// Built at the first lookup after a read, and kept up to date as changes are followed.
+struct NameIndex {
+    bool built = false;
+    // False when a present entry has no 8.3 name: a later naming might then give it one
+    // unseen, so lookups go through the entries.
+    bool complete = true;
+    std::unordered_map<std::string, std::string> byDos;
+    std::unordered_map<std::string, std::vector<std::string>> byFolded;
+
+    void Build(const fs::DirTable& table);
+    // A present entry comes in, or goes out, under its 8.3 name and folded form of now.
+    void Enter(const fs::DirTable& table, std::size_t entry);
+    void Remove(const fs::DirTable& table, std::size_t entry);
+};
+
 // One host directory as the run knows it: its names, and whether the last read of it may
-// stand for the directory while its stamp is unchanged.
+// stand for the directory while its stamp is unchanged, or, for a directory the run
+// watches, while every change of its names since that read has been applied to it.
 struct Directory {
     fs::DirTable table;
     DirStamp stamp;
     bool reusable = false;
+    NameIndex index;
+    int watch = -1;         // the watch descriptor, -1 when the directory is not watched
+    bool followed = false;  // watched since before the last read, every change applied since
+};
+
+// The run's watch on the directories it lists (one inotify instance): the host reports every
+// name created, deleted or moved in a watched directory, by any process, as an event, and
+// the listing follows the events instead of reading the directory again.
+class DirectoryWatch {
+public:
+    DirectoryWatch() = default;
+    DirectoryWatch(DirectoryWatch&& other) noexcept { *this = std::move(other); }
+    DirectoryWatch& operator=(DirectoryWatch&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd = other.fd;
+            tried = other.tried;
+            directories = std::move(other.directories);
+            other.fd = -1;
+            other.tried = false;
+            other.directories.clear();
+        }
+        return *this;
+    }
+    DirectoryWatch(const DirectoryWatch&) = delete;
+    DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+    ~DirectoryWatch() { Close(); }
+    void Close();
+
+    int fd = -1;         // the instance; -1 before its first use, or when the host has none
+    bool tried = false;  // the instance was asked for (once per run)
+    std::map<int, DirKey> directories;  // watch descriptor -> the directory it watches
 };
 
 // Everything the file services keep for the running program.
@@ -89,8 +141,10 @@ struct FilesState {
     std::array<Drive, kDriveCount> drives;
     int current = 2;
     std::map<DirKey, Directory> tables;
+    DirectoryWatch watch;
     std::uint64_t directoryReads = 0;
     long settleMs = kSettleMs;
+    bool watchAllowed = true;  // tests turn the watch off to see the settle rule alone
     std::vector<OpenFile> files;
     std::vector<Search> searches;
 };

@@ -1,8 +1,11 @@
-// The listings that the file services keep between uses: kept while a settled directory is
-// unchanged, never served once it has changed, and never kept for a directory changed just
-// before it was read.
+// The listings that the file services keep between uses. Without a watch: kept while a
+// settled directory is unchanged, never served once it has changed, and never kept for a
+// directory changed just before it was read. With the run's watch: every change, made by the
+// run or by another process, is in the listing at once without a read, with the 8.3 names a
+// read would give; a change the watch lost is still seen.
 #include "platform/fs_cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/replace.h"
 #include "tests/support/tempdir.h"
 
 namespace zk {
@@ -36,10 +40,17 @@ protected:
         tmp.Write("c/sub/one.txt", "1");
         tmp.Write("c/sub/two.txt", "22");
         tmp.Write("c/sub/long name.text", "333");
-        ASSERT_EQ(PlatFilesInit(("C=" + c).c_str(), nullptr), 0);
-        fs::SetSettleTime(kSettleMs);
+        Start();
     }
     void TearDown() override { PlatFilesReset(); }
+
+    // A new run of the file services on C:, with or without the watch.
+    virtual bool Watched() const { return false; }
+    void Start() {
+        ASSERT_EQ(PlatFilesInit(("C=" + c).c_str(), nullptr), 0);
+        fs::SetSettleTime(kSettleMs);
+        fs::SetDirectoryWatch(Watched());
+    }
 
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(3 * kSettleMs)); }
 
@@ -107,8 +118,7 @@ TEST_F(ListingCacheTest, EveryChangeOfTheDirectoryIsSeenAtOnce) {
         tmp.Write("c/sub/one.txt", "1");
         tmp.Write("c/sub/two.txt", "22");
         tmp.Write("c/sub/long name.text", "333");
-        ASSERT_EQ(PlatFilesInit(("C=" + c).c_str(), nullptr), 0);
-        fs::SetSettleTime(kSettleMs);
+        Start();
         Settle();
         ASSERT_EQ(List().size(), 5u);
         std::uint64_t reads = fs::DirectoryReads();
@@ -140,6 +150,189 @@ TEST_F(ListingCacheTest, AliasesStayWhenTheListingIsReadAgain) {
     tmp.Write("c/sub/long nam0.text", "");
     EXPECT_EQ(Host("C:\\SUB\\LONGNA~1.TEX"), "/sub/long name.text");
     EXPECT_EQ(Host("C:\\SUB\\LONGNA~2.TEX"), "/sub/long nam0.text");
+}
+
+TEST_F(ListingCacheTest, WithoutTheWatchNoListingIsFollowed) {
+    List();
+    EXPECT_FALSE(fs::DirectoryFollowed(c + "/sub"));
+}
+
+// The same directory with the run's watch on it.
+class WatchedListingTest : public ListingCacheTest {
+protected:
+    bool Watched() const override { return true; }
+    void SetUp() override {
+        ListingCacheTest::SetUp();
+        // Nothing here settles: without the watch every use would read the directory.
+        fs::SetSettleTime(60 * 60 * 1000);
+        List();
+        if (!fs::DirectoryFollowed(c + "/sub")) {
+            GTEST_SKIP() << "the host cannot watch " << c << " (not a local file system)";
+        }
+    }
+    static void Shell(const std::string& command) {
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::string Sub(const char* name) const { return "'" + c + "/sub/" + name + "'"; }
+};
+
+TEST_F(WatchedListingTest, NamesTheRunMakesAreFoundWithoutARead) {
+    struct Step {
+        const char* what;
+        std::function<Result()> make;
+        std::vector<std::string> listed;
+        const char* looked;  // a DOS name now present, and its host name
+        const char* host;
+    };
+    const char* data = "4444";
+    const std::vector<Step> steps = {
+        {"a file replaced into being", [&] { return DosReplaceFile("C:\\SUB\\NEW.TXT", data, 4); },
+         {".=0", "..=0", "LONGNA~1.TEX=3", "NEW.TXT=4", "ONE.TXT=1", "TWO.TXT=2"},
+         "C:\\SUB\\NEW.TXT", "/sub/NEW.TXT"},
+        {"a long name replaced into being",
+         [&] { return DosReplaceFile("C:\\SUB\\long name.tex", data, 2); },
+         {".=0", "..=0", "LONGNA~1.TEX=3", "LONGNA~2.TEX=2", "NEW.TXT=4", "ONE.TXT=1", "TWO.TXT=2"},
+         "C:\\SUB\\LONGNA~2.TEX", "/sub/long name.tex"},
+        {"a directory made", [] { return DosMkDir("C:\\SUB\\INNER", 0); },
+         {".=0", "..=0", "INNER=0", "LONGNA~1.TEX=3", "LONGNA~2.TEX=2", "NEW.TXT=4", "ONE.TXT=1",
+          "TWO.TXT=2"},
+         "C:\\SUB\\INNER", "/sub/INNER"},
+        {"a file moved", [] { return DosMove("C:\\SUB\\TWO.TXT", "C:\\SUB\\SIX.TXT", 0); },
+         {".=0", "..=0", "INNER=0", "LONGNA~1.TEX=3", "LONGNA~2.TEX=2", "NEW.TXT=4", "ONE.TXT=1",
+          "SIX.TXT=2"},
+         "C:\\SUB\\SIX.TXT", "/sub/SIX.TXT"},
+        {"a file deleted", [] { return DosDelete("C:\\SUB\\LONGNA~1.TEX", 0); },
+         {".=0", "..=0", "INNER=0", "LONGNA~2.TEX=2", "NEW.TXT=4", "ONE.TXT=1", "SIX.TXT=2"},
+         "C:\\SUB\\LONGNA~2.TEX", "/sub/long name.tex"},
+        {"a file replaced again", [&] { return DosReplaceFile("C:\\SUB\\ONE.TXT", data, 3); },
+         {".=0", "..=0", "INNER=0", "LONGNA~2.TEX=2", "NEW.TXT=4", "ONE.TXT=3", "SIX.TXT=2"},
+         "C:\\SUB\\one.txt", "/sub/one.txt"},
+        {"a directory removed", [] { return DosRmDir("C:\\SUB\\INNER", 0); },
+         {".=0", "..=0", "LONGNA~2.TEX=2", "NEW.TXT=4", "ONE.TXT=3", "SIX.TXT=2"},
+         "C:\\SUB\\SIX.TXT", "/sub/SIX.TXT"},
+    };
+    std::uint64_t reads = fs::DirectoryReads();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(step.make(), 0);
+        EXPECT_EQ(List(), step.listed);
+        EXPECT_EQ(Host(step.looked), step.host);
+    }
+    EXPECT_EQ(Host("C:\\SUB\\TWO.TXT"), "missing");
+    EXPECT_EQ(Host("C:\\SUB\\LONGNA~1.TEX"), "missing") << "a deleted alias names nothing";
+    EXPECT_EQ(fs::DirectoryReads(), reads) << "no directory was read again";
+    EXPECT_TRUE(fs::DirectoryFollowed(c + "/sub"));
+}
+
+// Each step runs once on a followed listing and once in a run without the watch, where every
+// use reads the directory; the names listed must be the same after every step.
+TEST_F(WatchedListingTest, NamesFollowedAreThoseAReadGives) {
+    struct Step {
+        const char* what;
+        std::string command;  // run by a shell: another process
+    };
+    const std::vector<Step> steps = {
+        {"two long names at once, the later one first",
+         "touch " + Sub("long name b.text") + " && touch " + Sub("long name a.text")},
+        {"case variants of a plain name", "touch " + Sub("Case.txt") + " " + Sub("CASE.TXT")},
+        {"an alias holder gone and a new long name", "rm " + Sub("long name.text") + " && touch " +
+                                                         Sub("long name c.text")},
+        {"a name that is an alias's 8.3 name", "touch " + Sub("LONGNA~1.TEX")},
+        {"the upper-case plain name gone, its variant stays", "rm " + Sub("CASE.TXT")},
+        {"a rename onto a long name", "mv " + Sub("one.txt") + " " + Sub("one more name.txt")},
+        {"a name made and gone between two uses", "touch " + Sub("brief.txt") + " && rm " + Sub("brief.txt")},
+        {"a directory with a long name", "mkdir " + Sub("a directory")},
+    };
+    std::vector<std::vector<std::string>> followed;
+    std::uint64_t reads = fs::DirectoryReads();
+    for (const Step& step : steps) {
+        Shell(step.command);
+        followed.push_back(List());
+    }
+    EXPECT_EQ(fs::DirectoryReads(), reads) << "the watch followed every change";
+
+    // The same history in a run that reads the directory at every use.
+    PlatFilesReset();
+    std::filesystem::remove_all(c + "/sub");
+    std::filesystem::create_directory(c + "/sub");
+    tmp.Write("c/sub/one.txt", "1");
+    tmp.Write("c/sub/two.txt", "22");
+    tmp.Write("c/sub/long name.text", "333");
+    ASSERT_EQ(PlatFilesInit(("C=" + c).c_str(), nullptr), 0);
+    fs::SetDirectoryWatch(false);
+    fs::SetSettleTime(60 * 60 * 1000);
+    List();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        reads = fs::DirectoryReads();
+        Shell(steps[i].command);
+        EXPECT_EQ(List(), followed[i]);
+        EXPECT_GT(fs::DirectoryReads(), reads);
+    }
+    EXPECT_EQ(followed[0], (std::vector<std::string>{".=0", "..=0", "LONGNA~1.TEX=3", "LONGNA~2.TEX=0",
+                                                     "LONGNA~3.TEX=0", "ONE.TXT=1", "TWO.TXT=2"}))
+        << "new long names are aliased in byte order, whatever the order they came in";
+}
+
+TEST_F(WatchedListingTest, AnotherProcessesChangeIsSeenAtOnce) {
+    struct Change {
+        const char* what;
+        std::string command;
+        std::vector<std::string> listed;
+    };
+    const std::vector<Change> changes = {
+        {"a new file", "printf 4444 > " + Sub("new.txt"),
+         {".=0", "..=0", "LONGNA~1.TEX=3", "NEW.TXT=4", "ONE.TXT=1", "TWO.TXT=2"}},
+        {"a removed file", "rm " + Sub("two.txt"), {".=0", "..=0", "LONGNA~1.TEX=3", "NEW.TXT=4", "ONE.TXT=1"}},
+        {"a rename to a name of the same length", "mv " + Sub("one.txt") + " " + Sub("six.txt"),
+         {".=0", "..=0", "LONGNA~1.TEX=3", "NEW.TXT=4", "SIX.TXT=1"}},
+        {"a new subdirectory", "mkdir " + Sub("inner"),
+         {".=0", "..=0", "INNER=0", "LONGNA~1.TEX=3", "NEW.TXT=4", "SIX.TXT=1"}},
+        {"a file moved out to another directory", "mv " + Sub("six.txt") + " '" + c + "/six.txt'",
+         {".=0", "..=0", "INNER=0", "LONGNA~1.TEX=3", "NEW.TXT=4"}},
+        {"a file moved in from another directory", "mv '" + c + "/six.txt' " + Sub("inner/../back.txt"),
+         {".=0", "..=0", "BACK.TXT=1", "INNER=0", "LONGNA~1.TEX=3", "NEW.TXT=4"}},
+    };
+    std::uint64_t reads = fs::DirectoryReads();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        // The change follows the last use at once, within the same tick of the clock if it can.
+        Shell(change.command);
+        EXPECT_EQ(List(), change.listed);
+    }
+    EXPECT_EQ(Host("C:\\SUB\\BACK.TXT"), "/sub/back.txt");
+    EXPECT_EQ(Host("C:\\SUB\\SIX.TXT"), "missing");
+    EXPECT_EQ(fs::DirectoryReads(), reads);
+}
+
+TEST_F(WatchedListingTest, ADirectoryMadeAnewIsReadAnew) {
+    Shell("rm -r '" + c + "/sub' && mkdir '" + c + "/sub' && printf 55555 > " + Sub("five.txt"));
+    std::uint64_t reads = fs::DirectoryReads();
+    EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "FIVE.TXT=5"}));
+    EXPECT_GT(fs::DirectoryReads(), reads);
+    EXPECT_TRUE(fs::DirectoryFollowed(c + "/sub")) << "the new directory is watched in its turn";
+    Shell("touch " + Sub("six.txt"));
+    EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "FIVE.TXT=5", "SIX.TXT=0"}));
+}
+
+TEST_F(WatchedListingTest, AChangeTheWatchLostIsStillSeen) {
+    // More events than the host queues: it drops the rest and says so; the name made after
+    // that is reported by nothing but a read.
+    long most = std::stol(test::ReadHostFile("/proc/sys/fs/inotify/max_queued_events"));
+    if (most > 100000) GTEST_SKIP() << "the host queues " << most << " events";
+    std::string churn = c + "/sub/churn";
+    for (long i = 0; i <= most / 2; ++i) {
+        int fd = open(churn.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ASSERT_EQ(unlink(churn.c_str()), 0);
+    }
+    tmp.Write("c/sub/lost.txt", "7777777");
+    std::uint64_t reads = fs::DirectoryReads();
+    EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "LONGNA~1.TEX=3", "LOST.TXT=7",
+                                                "ONE.TXT=1", "TWO.TXT=2"}));
+    EXPECT_GT(fs::DirectoryReads(), reads);
+    EXPECT_TRUE(fs::DirectoryFollowed(c + "/sub")) << "followed again after the read";
 }
 
 }  // namespace
