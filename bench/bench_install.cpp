@@ -4,10 +4,13 @@
 // is a whole process:
 // this program run again with --copy-steps (the installer's directories and copy steps
 // in-process, without the pauses the program makes for reading the progress line), and cp.
+// A third measure makes the same rounds on a memory file system (/dev/shm), where a flush
+// costs nothing, against `cp -r` there: the installer's own work beside a plain copy.
 //   bench_install                 the measure and its ROW line
 //   bench_install --copy-steps SOURCE TARGET   one installation of SOURCE into TARGET/Z
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,24 +131,26 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+// The medians of the rounds on one file system.
+struct Measure {
+    double ours = 0;
+    double cp = 0;
+    double durable = 0;
+    std::size_t bytes = 0;
+};
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--copy-steps") == 0) return CopySteps(argv[2], argv[3]);
-
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/zkbench.XXXXXX";
+// Makes a distribution under base and runs the rounds; false when a round failed.
+bool RunRounds(const std::string& base, const char* self, Measure& measure) {
+    std::string pattern = base + "/zkbench.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) return 1;
+    if (mkdtemp(name.data()) == nullptr) return false;
     std::string root = name.data();
     std::string dist = root + "/dist";
-    std::size_t bytes = MakeDistribution(dist);
-
-    char self[4096];
-    ssize_t got = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (got <= 0) return 1;
-    self[got] = '\0';
+    measure.bytes = MakeDistribution(dist);
+    // A distribution is old when it is installed from: its directories have not changed for
+    // longer than the file services wait before they keep a listing that they cannot watch.
+    usleep(3200 * 1000);
 
     std::vector<double> oursMs;
     std::vector<double> theirsMs;
@@ -171,32 +176,65 @@ int main(int argc, char** argv) {
             times[side] = Timed(commands[static_cast<std::size_t>(side)]);
         }
         if (times[0] < 0 || times[1] < 0 || times[2] < 0) {
-            std::printf("round %d failed (installer %s, cp %s, cp and sync %s)\n", round,
-                        times[0] < 0 ? "failed" : "ok", times[1] < 0 ? "failed" : "ok",
+            std::printf("round %d failed in %s (installer %s, cp %s, cp and sync %s)\n", round,
+                        base.c_str(), times[0] < 0 ? "failed" : "ok", times[1] < 0 ? "failed" : "ok",
                         times[2] < 0 ? "failed" : "ok");
             Remove(root);
-            return 1;
+            return false;
         }
         oursMs.push_back(times[0]);
         theirsMs.push_back(times[1]);
         durableMs.push_back(times[2]);
     }
-    double mineMedian = Median(oursMs);
-    double cpMedian = Median(theirsMs);
-    double durableMedian = Median(durableMs);
-    double ratio = mineMedian / cpMedian;
-    double durableRatio = mineMedian / durableMedian;
-    std::printf("install copy steps, %d files of %.1f MB in all, with verify: %.1f ms; cp -r: "
-                "%.1f ms; cp -r and sync -f: %.1f ms (medians of %d rounds)\n",
-                kFiles, static_cast<double>(bytes) / (1024.0 * 1024.0), mineMedian, cpMedian,
-                durableMedian, kRounds);
-    std::printf("ROW|install: copy steps, %d files / 20 MB with verify|%.1f ms|cp -r|%.1f ms|%.2f|"
-                "<= %.1f|%s\n",
-                kFiles, mineMedian, cpMedian, ratio, kTarget, ratio <= kTarget ? "yes" : "no");
-    std::printf("ROW|install: copy steps, %d files / 20 MB with verify, on disk|%.1f ms|"
-                "cp -r and sync -f|%.1f ms|%.2f|<= %.1f|%s\n",
-                kFiles, mineMedian, durableMedian, durableRatio, kTarget,
-                durableRatio <= kTarget ? "yes" : "no");
+    measure.ours = Median(oursMs);
+    measure.cp = Median(theirsMs);
+    measure.durable = Median(durableMs);
     Remove(root);
+    return true;
+}
+
+void PrintRow(const std::string& measureName, double ours, const char* peer, double theirs) {
+    double ratio = ours / theirs;
+    std::printf("ROW|%s|%.1f ms|%s|%.1f ms|%.2f|<= %.1f|%s\n", measureName.c_str(), ours, peer,
+                theirs, ratio, kTarget, ratio <= kTarget ? "yes" : "no");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--copy-steps") == 0) return CopySteps(argv[2], argv[3]);
+
+    char self[4096];
+    ssize_t got = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (got <= 0) return 1;
+    self[got] = '\0';
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string disk = tmp != nullptr && *tmp ? tmp : "/tmp";
+    Measure onDisk;
+    if (!RunRounds(disk, self, onDisk)) return 1;
+    std::printf("install copy steps, %d files of %.1f MB in all, with verify, in %s: %.1f ms; "
+                "cp -r: %.1f ms; cp -r and sync -f: %.1f ms (medians of %d rounds)\n",
+                kFiles, static_cast<double>(onDisk.bytes) / (1024.0 * 1024.0), disk.c_str(),
+                onDisk.ours, onDisk.cp, onDisk.durable, kRounds);
+    std::string what = "install: copy steps, " + std::to_string(kFiles) + " files / 20 MB with verify";
+    PrintRow(what, onDisk.ours, "cp -r", onDisk.cp);
+    PrintRow(what + ", on disk", onDisk.ours, "cp -r and sync -f", onDisk.durable);
+
+    // On a memory file system a flush is free, so the ratio to cp -r is the installer's own
+    // overhead (its verify reads every file twice more than cp does).
+    const char* memory = "/dev/shm";
+    struct statfs info {};
+    if (statfs(memory, &info) != 0 || info.f_type != 0x01021994 /* tmpfs */ ||
+        access(memory, W_OK) != 0) {
+        std::printf("NOTE|bench_install: no memory file system at %s, the measure in memory is "
+                    "not made\n", memory);
+        return 0;
+    }
+    Measure inMemory;
+    if (!RunRounds(memory, self, inMemory)) return 1;
+    std::printf("the same in %s: %.1f ms; cp -r: %.1f ms; cp -r and sync -f: %.1f ms\n", memory,
+                inMemory.ours, inMemory.cp, inMemory.durable);
+    PrintRow(what + ", in memory (" + memory + ")", inMemory.ours, "cp -r", inMemory.cp);
     return 0;
 }
