@@ -88,6 +88,7 @@ long long Nanoseconds(const timespec& time) {
 
 constexpr std::uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::size_t kMostWatches = 512;  // a walk through many directories stops watching there
+constexpr std::size_t kMostIndexed = 4096;  // entries of a listing that gets a lookup index
 
 // File systems whose every change goes through this host's kernel, which reports it to a
 // watch. Network and user-space file systems (changed elsewhere, unreported) and overlays
@@ -384,9 +385,12 @@ Result LookUp(const std::string& directory, const struct stat* seen, const std::
             exactName = name;
         }
     }
+    // The index pays where the directory's changes are followed into it (a listing read
+    // anew would have it built anew), and only up to a size whose index stays small.
     NameIndex& index = listing->index;
-    if (!index.built) index.Build(*table);
-    if (index.complete) {
+    bool indexed = listing->followed && table->Size() <= kMostIndexed;
+    if (indexed && !index.built) index.Build(*table);
+    if (indexed && index.complete) {
         // The same answers as the walks through the entries below, from the index.
         auto named = index.byDos.find(folded);
         if (named != index.byDos.end()) return found(table->Find(named->second), folded);
