@@ -243,11 +243,21 @@ TEST_F(WatchedListingTest, NamesFollowedAreThoseAReadGives) {
         {"a name made and gone between two uses", "touch " + Sub("brief.txt") + " && rm " + Sub("brief.txt")},
         {"a directory with a long name", "mkdir " + Sub("a directory")},
     };
+    // Lookups by 8.3 name, by host name in another case, by the host name itself.
+    const char* looked[] = {"C:\\SUB\\LONG NAME B.TEXT", "C:\\SUB\\long name a.text",
+                            "C:\\SUB\\CASE.TXT",         "C:\\SUB\\case.txt",
+                            "C:\\SUB\\LONGNA~1.TEX",     "C:\\SUB\\LONGNA~4.TEX",
+                            "C:\\SUB\\One More Name.TXT", "C:\\SUB\\A DIRECTORY"};
+    auto listAndLook = [&] {
+        std::vector<std::string> seen = List();
+        for (const char* name : looked) seen.push_back(std::string(name) + "->" + Host(name));
+        return seen;
+    };
     std::vector<std::vector<std::string>> followed;
     std::uint64_t reads = fs::DirectoryReads();
     for (const Step& step : steps) {
         Shell(step.command);
-        followed.push_back(List());
+        followed.push_back(listAndLook());
     }
     EXPECT_EQ(fs::DirectoryReads(), reads) << "the watch followed every change";
 
@@ -266,12 +276,15 @@ TEST_F(WatchedListingTest, NamesFollowedAreThoseAReadGives) {
         SCOPED_TRACE(steps[i].what);
         reads = fs::DirectoryReads();
         Shell(steps[i].command);
-        EXPECT_EQ(List(), followed[i]);
+        EXPECT_EQ(listAndLook(), followed[i]);
         EXPECT_GT(fs::DirectoryReads(), reads);
     }
-    EXPECT_EQ(followed[0], (std::vector<std::string>{".=0", "..=0", "LONGNA~1.TEX=3", "LONGNA~2.TEX=0",
-                                                     "LONGNA~3.TEX=0", "ONE.TXT=1", "TWO.TXT=2"}))
+    std::vector<std::string> first(followed[0].begin(), followed[0].begin() + 7);
+    EXPECT_EQ(first, (std::vector<std::string>{".=0", "..=0", "LONGNA~1.TEX=3", "LONGNA~2.TEX=0",
+                                               "LONGNA~3.TEX=0", "ONE.TXT=1", "TWO.TXT=2"}))
         << "new long names are aliased in byte order, whatever the order they came in";
+    EXPECT_EQ(followed[0][7], "C:\\SUB\\LONG NAME B.TEXT->/sub/long name b.text");
+    EXPECT_EQ(followed.back().back(), "C:\\SUB\\A DIRECTORY->/sub/a directory");
 }
 
 TEST_F(WatchedListingTest, AnotherProcessesChangeIsSeenAtOnce) {
