@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -161,6 +162,9 @@ void CatchUp(FilesState& state) {
             bool arrived = (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0;
             changes[watched->second][std::string(event->name)] = arrived;
         }
+        // The host hands over every event that fits: room left for the largest one means
+        // the queue was empty then, as a read that finds nothing would say.
+        if (static_cast<std::size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) break;
     }
     for (auto& [key, names] : changes) {
         auto known = state.tables.find(key);

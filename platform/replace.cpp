@@ -70,6 +70,8 @@ struct Batch {
     bool failed = false;
     std::vector<int> files;  // descriptors of the committed new files, flushed at the end
     std::vector<std::string> directories;
+    bool maskKnown = false;  // the process's file creation mask, read once for the batch
+    mode_t mask = 0;
 };
 
 // Descriptors held at most before the batch flushes what it holds so far.
@@ -132,6 +134,20 @@ bool ReadWhole(int fd, std::string& content) {
     }
 }
 
+// The process's file creation mask. The host tells it only by setting another, so a batch
+// asks once (nothing in the programs sets it).
+mode_t CreationMask() {
+    Batch& batch = CurrentBatch();
+    if (batch.open && batch.maskKnown) return batch.mask;
+    mode_t mask = umask(0);
+    umask(mask);
+    if (batch.open) {
+        batch.mask = mask;
+        batch.maskKnown = true;
+    }
+    return mask;
+}
+
 // Gives the new file the replaced file's permission bits and, where the host lets us, its
 // owner; a new target gets what creating it would have given.
 void TakeOverStatus(int fd, const Pending& pending) {
@@ -144,9 +160,7 @@ void TakeOverStatus(int fd, const Pending& pending) {
         }
         return;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, 0666 & ~CreationMask());
 }
 
 // Flushes and closes the descriptors a batch holds; false when a flush failed.
@@ -214,10 +228,13 @@ Result DosReplaceBegin(const char* target, HFile* handle) {
     if (rc != kNoError) return rc;
     if (where.isRoot) return kErrAccessDenied;
     pending.path = where.hostPath;
-    rc = FollowLinks(pending.path);
-    if (rc != kNoError) return rc;
-
-    pending.existed = stat(pending.path.c_str(), &pending.old) == 0;
+    // A name the directory's listing does not hold is no link and no file (a new copy of
+    // the installer's, mostly): there is nothing to follow or to take over.
+    if (where.exists) {
+        rc = FollowLinks(pending.path);
+        if (rc != kNoError) return rc;
+        pending.existed = stat(pending.path.c_str(), &pending.old) == 0;
+    }
     if (pending.existed) {
         // A read-only file is read-only for every caller, as for any open for writing.
         if (!S_ISREG(pending.old.st_mode) || (pending.old.st_mode & S_IWUSR) == 0) {
