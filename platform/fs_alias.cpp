@@ -124,16 +124,18 @@ std::string DirTable::Shown(std::string_view host) const {
 
 void DirTable::BeginRead() {
     present_.assign(names_.size(), false);
+    regular_.assign(names_.size(), false);
     fresh_.clear();
 }
 
-void DirTable::Add(std::string_view host) {
+void DirTable::Add(std::string_view host, bool regular) {
     std::size_t entry = Find(host);
     if (entry < names_.size()) {
         present_[entry] = true;
+        regular_[entry] = regular;
         return;
     }
-    fresh_.push_back(static_cast<std::uint32_t>(hosts_.size()));
+    fresh_.push_back(Fresh{static_cast<std::uint32_t>(hosts_.size()), regular});
     hosts_.append(host.data(), host.size());
     hosts_.push_back('\0');
 }
@@ -152,30 +154,43 @@ void DirTable::MergeFresh() {
     auto compare = [&](std::uint32_t a, std::uint32_t b) {
         return std::strcmp(hosts_.c_str() + a, hosts_.c_str() + b);
     };
-    std::sort(fresh_.begin(), fresh_.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
-    fresh_.erase(std::unique(fresh_.begin(), fresh_.end(),
-                             [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) == 0; }),
-                 fresh_.end());
+    // Of a name added twice the last addition says what it is.
+    std::stable_sort(fresh_.begin(), fresh_.end(),
+                     [&](const Fresh& a, const Fresh& b) { return compare(a.host, b.host) < 0; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < fresh_.size(); ++i) {
+        if (kept > 0 && compare(fresh_[kept - 1].host, fresh_[i].host) == 0) {
+            fresh_[kept - 1].regular = fresh_[i].regular;
+        } else {
+            fresh_[kept++] = fresh_[i];
+        }
+    }
+    fresh_.resize(kept);
     std::vector<Name> merged;
-    std::vector<bool> present;
+    std::vector<bool> present, regular;
     merged.reserve(names_.size() + fresh_.size());
     present.reserve(names_.size() + fresh_.size());
+    regular.reserve(names_.size() + fresh_.size());
     std::size_t old = 0;
-    for (std::uint32_t offset : fresh_) {
-        while (old < names_.size() && compare(names_[old].host, offset) < 0) {
+    for (const Fresh& fresh : fresh_) {
+        while (old < names_.size() && compare(names_[old].host, fresh.host) < 0) {
             merged.push_back(names_[old]);
             present.push_back(present_[old]);
+            regular.push_back(regular_[old]);
             ++old;
         }
-        merged.push_back(Name{offset, kNoName});
+        merged.push_back(Name{fresh.host, kNoName});
         present.push_back(true);
+        regular.push_back(fresh.regular);
     }
     for (; old < names_.size(); ++old) {
         merged.push_back(names_[old]);
         present.push_back(present_[old]);
+        regular.push_back(regular_[old]);
     }
     names_ = std::move(merged);
     present_ = std::move(present);
+    regular_ = std::move(regular);
     fresh_.clear();
     fresh_.shrink_to_fit();
 }

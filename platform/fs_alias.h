@@ -29,7 +29,9 @@ public:
     // Reading the directory: BeginRead, Add for every host name read, then Assign, which
     // names the new ones. The entries present are then those added since BeginRead.
     void BeginRead();
-    void Add(std::string_view host);
+    // regular: the read listed the entry as a regular file (its own type, not a link's); a
+    // name that arrives by a change report is added without it.
+    void Add(std::string_view host, bool regular = false);
     void Assign();
     // Following the directory's changes instead of reading it again: Add for a host name
     // that arrived, Leave for one that went, then Assign, which names the new ones just as a
@@ -39,10 +41,16 @@ public:
     // Entries are numbered 0 to Size() - 1 in the byte order of their host names.
     std::size_t Size() const { return names_.size(); }
     bool Present(std::size_t entry) const { return present_[entry]; }
+    // Whether the entry was added as a regular file since it last arrived.
+    bool ListedRegular(std::size_t entry) const { return regular_[entry]; }
     std::string_view Host(std::size_t entry) const;
     // The entry's 8.3 name; false when it has none (its name went to another host name, or
     // a million names on one base left it without one).
     bool DosName(std::size_t entry, std::string& dos) const;
+    // A number for the entry's host name that stays while the table grows (entry numbers
+    // move when names arrive), and the host name of such a number.
+    std::uint32_t HostKey(std::size_t entry) const { return names_[entry].host; }
+    std::string_view HostOfKey(std::uint32_t key) const { return HostAt(key); }
     // The entry of a host name, or Size() when the table has not seen it.
     std::size_t Find(std::string_view host) const;
     // The 8.3 name of a host name, "" when it has none (for tests and diagnostics).
@@ -60,8 +68,13 @@ private:
 
     std::string hosts_;                // every host name seen, each followed by a NUL
     std::vector<Name> names_;          // sorted by host name
+    struct Fresh {
+        std::uint32_t host;  // offset in hosts_
+        bool regular;
+    };
     std::vector<bool> present_;        // per entry: found by the last read
-    std::vector<std::uint32_t> fresh_;  // offsets of host names added since BeginRead, unknown before
+    std::vector<bool> regular_;        // per entry: listed as a regular file when it was added
+    std::vector<Fresh> fresh_;         // host names added since BeginRead, unknown before
 };
 
 struct NamedEntry {

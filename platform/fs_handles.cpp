@@ -60,7 +60,9 @@ Result Lock(int fd, int operation) {
 }
 
 // Opens an existing regular file without blocking on anything else and without taking a
-// terminal; anything but a regular file is refused with 5.
+// terminal; anything but a regular file is refused with 5. The descriptor keeps O_NONBLOCK:
+// only a regular file gets through, and reads and writes of a regular file never wait for
+// anything it could skip (clearing the flag would be two more calls per open).
 Result OpenRegular(const std::string& path, int flags, int& fd) {
     fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return FromErrno(errno);
@@ -70,7 +72,6 @@ Result OpenRegular(const std::string& path, int flags, int& fd) {
         fd = -1;
         return kErrAccessDenied;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return kNoError;
 }
 
@@ -89,6 +90,33 @@ Result CheckOpenable(const Resolved& where, bool writes, bool& dangling) {
     if (!S_ISREG(status.st_mode)) return kErrAccessDenied;
     if (writes && IsReadOnly(status, false)) return kErrAccessDenied;
     return kNoError;
+}
+
+// Opens an existing entry (flags as for open): a regular file, or a dangling link read as an
+// empty file. An entry that its directory's listing shows as a regular file is opened at
+// once, and the open's own status answers what a status read before it would; anything else,
+// and any surprise on the way (an open that fails, an entry that is something else now),
+// goes through the status first, so that a directory, a pipe or a device is refused without
+// being opened, and every error is the one that status gives.
+Result OpenExisting(const Resolved& where, int flags, bool writes, int& fd, bool& dangling) {
+    dangling = false;
+    if (where.listedRegular && !where.isRoot) {
+        fd = open(where.hostPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat status {};
+            if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+                if (!writes || !IsReadOnly(status, false)) return kNoError;
+                close(fd);
+                fd = -1;
+                return kErrAccessDenied;
+            }
+            close(fd);
+            fd = -1;
+        }
+    }
+    Result rc = CheckOpenable(where, writes, dangling);
+    if (rc != kNoError) return rc;
+    return dangling ? OpenEmpty(fd) : OpenRegular(where.hostPath, flags, fd);
 }
 
 std::time_t UnpackTime(std::uint16_t date, std::uint16_t time, bool& valid) {
@@ -147,11 +175,9 @@ Result DosOpen(const char* name, HFile* handle, std::uint16_t* action, std::uint
     std::uint16_t done;
     if (where.exists) {
         if (whenExists == 0) return where.isRoot ? Result{kErrAccessDenied} : Result{kErrFileExists};
-        rc = CheckOpenable(where, writes || whenExists == 2, dangling);
-        if (rc != kNoError) return rc;
         // Replacing needs a writable descriptor even when the caller only reads.
         int existingFlags = whenExists == 2 && !writes ? O_RDWR : flags;
-        rc = dangling ? OpenEmpty(fd) : OpenRegular(where.hostPath, existingFlags, fd);
+        rc = OpenExisting(where, existingFlags, writes || whenExists == 2, fd, dangling);
         if (rc != kNoError) return rc;
         rc = Lock(fd, LockFor(writes, share));
         if (rc == kNoError && whenExists == 2 && ftruncate(fd, static_cast<off_t>(size)) != 0) {
@@ -400,9 +426,7 @@ std::FILE* PlatFOpen(const char* name, const char* mode, Result* error) {
             *error = kErrFileExists;
             return nullptr;
         }
-        *error = CheckOpenable(where, writes, dangling);
-        if (*error != kNoError) return nullptr;
-        *error = dangling ? OpenEmpty(fd) : OpenRegular(where.hostPath, flags, fd);
+        *error = OpenExisting(where, flags, writes, fd, dangling);
     } else {
         fd = open(where.hostPath.c_str(), flags | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
         *error = fd < 0 ? FromErrno(errno, kErrPathNotFound) : Result{kNoError};

@@ -89,7 +89,6 @@ long long Nanoseconds(const timespec& time) {
 
 constexpr std::uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::size_t kMostWatches = 512;  // a walk through many directories stops watching there
-constexpr std::size_t kMostIndexed = 4096;  // entries of a listing that gets a lookup index
 
 // File systems whose every change goes through this host's kernel, which reports it to a
 // watch. Network and user-space file systems (changed elsewhere, unreported) and overlays
@@ -223,41 +222,87 @@ void StartWatching(FilesState& state, int directoryFd, const DirKey& key, Direct
 
 }  // namespace
 
-void NameIndex::Build(const fs::DirTable& table) {
-    byDos.clear();
-    byFolded.clear();
-    complete = true;
-    for (std::size_t entry = 0; entry < table.Size(); ++entry) {
-        if (table.Present(entry)) Enter(table, entry);
+std::uint32_t NameIndex::Hash(const std::string& text) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+namespace {
+
+// The index's records of a present entry: its 8.3 name, and its folded form when that is
+// another text. False when the entry has no 8.3 name.
+bool RecordsOf(const fs::DirTable& table, std::size_t entry, NameIndex::Record out[2], int& count) {
+    count = 0;
+    std::string dos;
+    if (!table.DosName(entry, dos)) return false;
+    std::uint32_t key = table.HostKey(entry);
+    out[count++] = NameIndex::Record{NameIndex::Hash(dos), key};
+    std::string text;
+    if (fs::HostToCp437(table.Host(entry), text)) {
+        std::string folded = fs::FoldCp437(text);
+        if (folded != dos) out[count++] = NameIndex::Record{NameIndex::Hash(folded), key};
     }
+    return true;
+}
+
+}  // namespace
+
+void NameIndex::Build(const fs::DirTable& table) {
+    records.clear();
+    complete = true;
+    Record mine[2];
+    int count = 0;
+    for (std::size_t entry = 0; entry < table.Size(); ++entry) {
+        if (!table.Present(entry)) continue;
+        if (!RecordsOf(table, entry, mine, count)) complete = false;
+        records.insert(records.end(), mine, mine + count);
+    }
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    records.shrink_to_fit();
     built = true;
 }
 
 void NameIndex::Enter(const fs::DirTable& table, std::size_t entry) {
-    std::string dos;
-    if (!table.DosName(entry, dos)) {
-        complete = false;
-        return;
+    Record mine[2];
+    int count = 0;
+    if (!RecordsOf(table, entry, mine, count)) complete = false;
+    for (int i = 0; i < count; ++i) {
+        auto at = std::lower_bound(records.begin(), records.end(), mine[i]);
+        if (at == records.end() || !(*at == mine[i])) records.insert(at, mine[i]);
     }
-    std::string host(table.Host(entry));
-    byDos[dos] = host;
-    std::string text;
-    if (fs::HostToCp437(host, text)) byFolded[fs::FoldCp437(text)].push_back(std::move(host));
 }
 
 void NameIndex::Remove(const fs::DirTable& table, std::size_t entry) {
-    std::string dos;
-    if (!table.DosName(entry, dos)) return;
-    std::string_view host = table.Host(entry);
-    auto named = byDos.find(dos);
-    if (named != byDos.end() && named->second == host) byDos.erase(named);
-    std::string text;
-    if (!fs::HostToCp437(host, text)) return;
-    auto folded = byFolded.find(fs::FoldCp437(text));
-    if (folded == byFolded.end()) return;
-    std::vector<std::string>& hosts = folded->second;
-    hosts.erase(std::remove(hosts.begin(), hosts.end(), host), hosts.end());
-    if (hosts.empty()) byFolded.erase(folded);
+    Record mine[2];
+    int count = 0;
+    RecordsOf(table, entry, mine, count);
+    for (int i = 0; i < count; ++i) {
+        auto at = std::lower_bound(records.begin(), records.end(), mine[i]);
+        if (at != records.end() && *at == mine[i]) records.erase(at);
+    }
+}
+
+void NameIndex::Look(const fs::DirTable& table, const std::string& folded, std::size_t& named,
+                     std::size_t& variants, std::size_t& variant) const {
+    named = table.Size();
+    variants = 0;
+    variant = table.Size();
+    std::uint32_t hash = Hash(folded);
+    auto at = std::lower_bound(records.begin(), records.end(), Record{hash, 0});
+    std::string dos, text;
+    for (; at != records.end() && at->hash == hash; ++at) {
+        // An entry whose two texts share a hash has two records here, side by side.
+        if (at != records.begin() && (at - 1)->hash == hash && (at - 1)->host == at->host) continue;
+        std::size_t entry = table.Find(table.HostOfKey(at->host));
+        if (entry == table.Size() || !table.Present(entry)) continue;
+        if (table.DosName(entry, dos) && dos == folded) named = entry;
+        if (fs::HostToCp437(table.Host(entry), text) && fs::FoldCp437(text) == folded) {
+            ++variants;
+            variant = entry;
+        }
+    }
 }
 
 void DirectoryWatch::Close() {
@@ -313,7 +358,7 @@ Result Listing(const std::string& directory, const struct stat* seen, Directory*
     errno = 0;
     while (const dirent* entry = readdir(handle)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            known.table.Add(entry->d_name);
+            known.table.Add(entry->d_name, entry->d_type == DT_REG);
         }
         errno = 0;
     }
@@ -345,8 +390,10 @@ namespace {
 // Finds one component in a host directory: its 8.3 name (plain or alias), then the host name
 // exactly as written, then the one host name that equals it but for case. Returns 0, 2, or
 // the error of a directory that cannot be read.
+// regular tells whether the listing shows the entry found as a regular file.
 Result LookUp(const std::string& directory, const struct stat* seen, const std::string& component,
-              std::string& host, std::string& dos) {
+              std::string& host, std::string& dos, bool& regular) {
+    regular = false;
     Directory* listing = nullptr;
     Result rc = Listing(directory, seen, listing);
     std::string asHost = fs::Cp437ToHost(component);
@@ -369,6 +416,7 @@ Result LookUp(const std::string& directory, const struct stat* seen, const std::
     auto found = [&](std::size_t entry, const std::string& name) {
         host = std::string(table->Host(entry));
         dos = name;
+        regular = table->ListedRegular(entry);
         return kNoError;
     };
     // The host name as written, when its own 8.3 name is the one written: no other entry
@@ -389,21 +437,18 @@ Result LookUp(const std::string& directory, const struct stat* seen, const std::
             exactName = name;
         }
     }
-    // The index pays where the directory's changes are followed into it (a listing read
-    // anew would have it built anew), and only up to a size whose index stays small.
+    // The index pays where the listing is used again as it is (followed through its watch,
+    // or kept by the settle rule); a listing read anew at every use would have it built anew.
     NameIndex& index = listing->index;
-    bool indexed = listing->followed && table->Size() <= kMostIndexed;
+    bool indexed = listing->followed || listing->reusable;
     if (indexed && !index.built) index.Build(*table);
     if (indexed && index.complete) {
         // The same answers as the walks through the entries below, from the index.
-        auto named = index.byDos.find(folded);
-        if (named != index.byDos.end()) return found(table->Find(named->second), folded);
+        std::size_t named = 0, variants = 0, variant = 0;
+        index.Look(*table, folded, named, variants, variant);
+        if (named < table->Size()) return found(named, folded);
         if (exact < table->Size()) return found(exact, exactName);
-        auto variants = index.byFolded.find(folded);
-        if (variants != index.byFolded.end() && variants->second.size() == 1) {
-            std::size_t only = table->Find(variants->second.front());
-            if (table->DosName(only, name)) return found(only, name);
-        }
+        if (variants == 1 && table->DosName(variant, name)) return found(variant, name);
         return kErrFileNotFound;
     }
     for (std::size_t entry = 0; entry < table->Size(); ++entry) {
@@ -473,7 +518,8 @@ Result Resolve(const char* name, Want want, Resolved& out) {
         const std::string& component = components[i];
         if (fs::HasWildcards(component)) return kErrPathNotFound;
         std::string host, dos;
-        Result rc = LookUp(out.chain.back(), seen, component, host, dos);
+        bool regular = false;
+        Result rc = LookUp(out.chain.back(), seen, component, host, dos, regular);
         if (rc == kErrFileNotFound) return kErrPathNotFound;
         if (rc != kNoError) return rc;
         std::string path = JoinHost(out.chain.back(), host);
@@ -495,7 +541,7 @@ Result Resolve(const char* name, Want want, Resolved& out) {
     if (fs::HasWildcards(out.last)) return want == Want::Create ? kErrPathNotFound : kErrFileNotFound;
     out.writtenHost = fs::Cp437ToHost(out.last);
     std::string host, dos;
-    Result rc = LookUp(out.chain.back(), seen, out.last, host, dos);
+    Result rc = LookUp(out.chain.back(), seen, out.last, host, dos, out.listedRegular);
     if (rc == kNoError) {
         out.exists = true;
         out.hostName = host;

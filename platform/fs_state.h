@@ -77,21 +77,37 @@ struct DirStamp {
     }
 };
 
-// What a lookup needs of a listing's present entries without going through all of them:
-// the host name of each 8.3 name, and the host names under each case-folded cp437 form.
-// Built at the first lookup after a read, and kept up to date as changes are followed.
+// What a lookup needs of a listing's present entries without going through all of them, in
+// about 8 bytes per name: a sorted table of (hash, entry) pairs, one for each present entry's
+// 8.3 name and one for its case-folded cp437 form where that differs. The entry is its host
+// name's place in the directory's table, which stays while the table grows. A hash only
+// points at candidates: every answer is checked against the entry itself.
+// Built at the first lookup that the exact host name does not answer, and kept up to date as
+// the directory's changes are followed.
 struct NameIndex {
     bool built = false;
     // False when a present entry has no 8.3 name: a later naming might then give it one
     // unseen, so lookups go through the entries.
     bool complete = true;
-    std::unordered_map<std::string, std::string> byDos;
-    std::unordered_map<std::string, std::vector<std::string>> byFolded;
+    struct Record {
+        std::uint32_t hash;
+        std::uint32_t host;  // fs::DirTable::HostKey of the entry
+        bool operator<(const Record& other) const {
+            return hash != other.hash ? hash < other.hash : host < other.host;
+        }
+        bool operator==(const Record& other) const { return hash == other.hash && host == other.host; }
+    };
+    std::vector<Record> records;
 
     void Build(const fs::DirTable& table);
     // A present entry comes in, or goes out, under its 8.3 name and folded form of now.
     void Enter(const fs::DirTable& table, std::size_t entry);
     void Remove(const fs::DirTable& table, std::size_t entry);
+    // The present entry whose 8.3 name is folded (table.Size() when none), and the present
+    // entries whose host name, case-folded in cp437, is folded: how many, and one of them.
+    void Look(const fs::DirTable& table, const std::string& folded, std::size_t& named,
+              std::size_t& variants, std::size_t& variant) const;
+    static std::uint32_t Hash(const std::string& text);
 };
 
 // One host directory as the run knows it: its names, and whether the last read of it may
@@ -175,6 +191,9 @@ struct Resolved {
     std::string writtenHost;            // the last component as a host name, as written
     bool exists = false;
     bool isRoot = false;
+    // The directory's listing shows the entry as a regular file (not a link, a directory or a
+    // special file); what the entry is now, only a status read now tells.
+    bool listedRegular = false;
 
     std::string DosText() const {
         std::string text = std::string(1, static_cast<char>('A' + drive)) + ":\\";

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -1014,6 +1016,104 @@ TEST_F(FilesTest, SpecialFilesAreNeverOpened) {
     HFile handle = 0;
     std::uint16_t action = 0;
     EXPECT_EQ(DosOpen("Z:\\DEV\\NULL", &handle, &action, 0, 0, 0x01, 0x42, 0), kErrAccessDenied);
+}
+
+// An entry that its directory's listing showed as a regular file is opened as what it is now:
+// one replaced since by a pipe, a directory, a dangling link or a read-only file gets exactly
+// the answer it would have had in a fresh run, and a pipe is never opened at all (a watch
+// on it sees no open).
+TEST_F(FilesTest, EntriesReplacedSinceTheListingOpenAsWhatTheyAreNow) {
+    const char* names[] = {"pipe.txt", "dir.txt", "gone.txt", "locked.txt", "plain.txt"};
+    for (const char* name : names) Write(name, "old");
+    for (const char* name : names) {
+        std::string dos = "C:\\" + std::string(name);
+        HFile file = Open(dos.c_str(), 0x01, 0x40);
+        EXPECT_EQ(DosClose(file), 0);
+    }
+    auto replaceBy = [&](const char* name, const std::function<void(const std::string&)>& make) {
+        std::string fresh = c + "/fresh";
+        make(fresh);
+        ASSERT_EQ(rename(fresh.c_str(), (c + "/" + name).c_str()), 0) << name;
+    };
+    replaceBy("pipe.txt", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); });
+    replaceBy("dir.txt", [&](const std::string& at) {
+        ASSERT_EQ(unlink((c + "/dir.txt").c_str()), 0);
+        ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+    });
+    replaceBy("gone.txt", [](const std::string& at) { ASSERT_EQ(symlink("/nowhere/at/all", at.c_str()), 0); });
+    replaceBy("locked.txt", [](const std::string& at) {
+        test::WriteHostFile(at, "new");
+        ASSERT_EQ(chmod(at.c_str(), 0444), 0);
+    });
+
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (c + "/pipe.txt").c_str(), IN_OPEN), 0);
+    const std::uint16_t modes[] = {0x40, 0x22, 0x12}, flags[] = {0x01, 0x12};
+    for (std::uint16_t mode : modes) {
+        for (std::uint16_t flag : flags) {
+            if (mode == 0x40 && flag == 0x12) continue;  // replacing needs writing
+            Open("PIPE.TXT", flag, mode, kErrAccessDenied);
+        }
+    }
+    Result error = 0;
+    EXPECT_EQ(PlatFOpen("PIPE.TXT", "r", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+    EXPECT_EQ(PlatFOpen("PIPE.TXT", "a", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the pipe was opened";
+    close(watch);
+
+    Open("DIR.TXT", 0x01, 0x40, kErrAccessDenied);
+    Open("DIR.TXT", 0x01, 0x22, kErrAccessDenied);
+    EXPECT_EQ(PlatFOpen("DIR.TXT", "r", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+
+    // The dangling link reads as an empty file and refuses writing.
+    HFile file = Open("GONE.TXT", 0x01, 0x40);
+    char buffer[8];
+    std::uint16_t done = 9;
+    EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(DosClose(file), 0);
+    Open("GONE.TXT", 0x01, 0x22, kErrAccessDenied);
+    Open("GONE.TXT", 0x12, 0x42, kErrAccessDenied);
+    EXPECT_EQ(PlatFOpen("GONE.TXT", "w", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+
+    // The read-only file is read, never written, whoever runs the test.
+    Open("LOCKED.TXT", 0x01, 0x21, kErrAccessDenied);
+    Open("LOCKED.TXT", 0x12, 0x42, kErrAccessDenied);
+    EXPECT_EQ(PlatFOpen("LOCKED.TXT", "r+", &error), nullptr);
+    EXPECT_EQ(error, kErrAccessDenied);
+    file = Open("LOCKED.TXT", 0x01, 0x40);
+    EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(std::string(buffer, done), "new");
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_EQ(Read("locked.txt"), "new");
+
+    // The file left alone is read and written as before, and the writes reach it.
+    file = Open("PLAIN.TXT", 0x01, 0x42);
+    EXPECT_EQ(DosWrite(file, "NEW", 3, &done), 0);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_EQ(Read("plain.txt"), "NEW");
+    std::FILE* stream = PlatFOpen("PLAIN.TXT", "a", &error);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::fputs("!", stream), 1);
+    EXPECT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(Read("plain.txt"), "NEW!");
+
+    // A fresh run, whose listing is read now, gives the same answers.
+    PlatFilesReset();
+    ASSERT_EQ(PlatFilesInit(("C=" + c).c_str(), nullptr), 0);
+    Open("C:\\PIPE.TXT", 0x01, 0x40, kErrAccessDenied);
+    Open("C:\\DIR.TXT", 0x01, 0x40, kErrAccessDenied);
+    Open("C:\\GONE.TXT", 0x01, 0x22, kErrAccessDenied);
+    Open("C:\\LOCKED.TXT", 0x01, 0x21, kErrAccessDenied);
+    EXPECT_EQ(DosClose(Open("C:\\GONE.TXT", 0x01, 0x40)), 0);
+    EXPECT_EQ(DosClose(Open("C:\\LOCKED.TXT", 0x01, 0x40)), 0);
 }
 
 TEST_F(FilesTest, NullArgumentsAreRefused) {

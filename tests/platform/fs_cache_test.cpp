@@ -318,6 +318,100 @@ TEST_F(WatchedListingTest, AnotherProcessesChangeIsSeenAtOnce) {
     EXPECT_EQ(fs::DirectoryReads(), reads);
 }
 
+// A directory of thousands of names answers lookups from its index: by alias, by host name in
+// another case, by exact host name, for a name that is not there and for two case variants,
+// before and after other processes' changes. The answers must be those of a run that reads
+// the directory at every use (and goes through every entry), and of a run that keeps the
+// settled listing without the watch.
+TEST_F(WatchedListingTest, ALargeDirectoryAnswersLookupsAsEveryEntryWould) {
+    constexpr int kNames = 6000;
+    auto make = [&] {
+        std::filesystem::remove_all(c + "/big");
+        std::filesystem::create_directory(c + "/big");
+        for (int i = 0; i < kNames; ++i) {
+            std::string name = i % 3 == 0 ? "p" + std::to_string(i) + ".txt"
+                                          : "long name " + std::to_string(i) + ".text";
+            int fd = open((c + "/big/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            close(fd);
+        }
+        tmp.Write("c/big/Case.dat", "");
+        tmp.Write("c/big/CASE.DAT", "");
+        tmp.Write("c/big/café.txt", "");
+    };
+    auto big = [&](const std::string& name) { return c + "/big/" + name; };
+    const std::vector<std::function<void()>> steps = {
+        [] {},
+        [&] {
+            tmp.Write("c/big/long name zz.text", "");
+            tmp.Write("c/big/long name 0001.text", "");
+            ASSERT_EQ(unlink(big("long name 1.text").c_str()), 0);
+            ASSERT_EQ(unlink(big("CASE.DAT").c_str()), 0);
+        },
+        [&] {
+            ASSERT_EQ(rename(big("long name 2.text").c_str(), big("LONGNA~1.TEX").c_str()), 0);
+            ASSERT_EQ(rename(big("p3.txt").c_str(), big("P3.TXT").c_str()), 0);
+            tmp.Write("c/big/CASE.DAT", "");
+            tmp.Write("c/big/p6.TXT", "");
+        },
+    };
+    const char* looked[] = {"LONGNA~1.TEX", "LONGNA~2.TEX", "LONGNA~9.TEX", "LONGN~10.TEX",
+                            "LONG~100.TEX", "long name 17.TEXT", "LONG NAME 4000.TEXT",
+                            "long name zz.text", "LONGNA~1.TEX", "P3.TXT", "p3.txt", "P6.TXT",
+                            "p6.TXT", "P5997.TXT", "CASE.DAT", "case.dat", "Case.dat", "CASE~1.DAT",
+                            "CAF\x90.TXT", "NOPE.TXT", "long name 1.text", "LONGNA~4000.TEX"};
+    auto lookUp = [&] {
+        std::vector<std::string> seen;
+        for (const char* name : looked) {
+            std::string dos = std::string("C:\\BIG\\") + name;
+            seen.push_back(dos + "->" + Host(dos.c_str()));
+        }
+        return seen;
+    };
+    auto history = [&] {
+        std::vector<std::vector<std::string>> answers;
+        for (const auto& step : steps) {
+            step();
+            answers.push_back(lookUp());
+        }
+        return answers;
+    };
+
+    make();
+    List();
+    Host("C:\\BIG");
+    std::uint64_t reads = fs::DirectoryReads();
+    std::vector<std::vector<std::string>> followed = history();
+    EXPECT_EQ(fs::DirectoryReads(), reads + 1) << "the large directory was read once";
+    EXPECT_TRUE(fs::DirectoryFollowed(c + "/big"));
+
+    for (long settle : {60L * 60 * 1000, kSettleMs}) {
+        SCOPED_TRACE(settle == kSettleMs ? "settled listings kept" : "read at every use");
+        PlatFilesReset();
+        make();
+        ASSERT_EQ(PlatFilesInit(("C=" + c).c_str(), nullptr), 0);
+        fs::SetDirectoryWatch(false);
+        fs::SetSettleTime(settle);
+        std::vector<std::vector<std::string>> answers;
+        for (const auto& step : steps) {
+            step();
+            if (settle == kSettleMs) Settle();
+            answers.push_back(lookUp());
+        }
+        EXPECT_EQ(answers, followed);
+    }
+    // Spot checks of what the runs agree on.
+    EXPECT_EQ(followed[0][0], "C:\\BIG\\LONGNA~1.TEX->/big/long name 1.text");
+    EXPECT_EQ(followed[0][5], "C:\\BIG\\long name 17.TEXT->/big/long name 17.text");
+    EXPECT_EQ(followed[0][15], "C:\\BIG\\case.dat->/big/CASE.DAT");
+    EXPECT_EQ(followed[0][16], "C:\\BIG\\Case.dat->/big/CASE.DAT") << "8.3 names come first";
+    EXPECT_EQ(followed[0][19], "C:\\BIG\\NOPE.TXT->missing");
+    EXPECT_EQ(followed[1][0], "C:\\BIG\\LONGNA~1.TEX->missing") << "a gone alias names nothing";
+    EXPECT_EQ(followed[1][15], "C:\\BIG\\case.dat->/big/Case.dat") << "the one variant left";
+    EXPECT_EQ(followed[2][0], "C:\\BIG\\LONGNA~1.TEX->/big/LONGNA~1.TEX");
+    EXPECT_EQ(followed[2][12], "C:\\BIG\\p6.TXT->/big/p6.txt") << "the older variant holds P6.TXT";
+}
+
 TEST_F(WatchedListingTest, ADirectoryMadeAnewIsReadAnew) {
     Shell("rm -r '" + c + "/sub' && mkdir '" + c + "/sub' && printf 55555 > " + Sub("five.txt"));
     std::uint64_t reads = fs::DirectoryReads();

@@ -232,6 +232,46 @@ TEST(FsAlias, NamesStayWhileTheDirectoryChanges) {
     EXPECT_EQ(fresh.Shown("longname_a.txt"), "LONGNA~1.TXT");
 }
 
+// What a read says of an entry's type holds until the name arrives again: an entry that comes
+// back through a change report, whose type is not known, is no longer shown as regular.
+TEST(FsAlias, ARegularEntryIsOneTheLastArrivalListedSo) {
+    DirTable table;
+    table.BeginRead();
+    table.Add("plain.txt", true);
+    table.Add("link", false);
+    table.Add("twice.txt", false);
+    table.Add("twice.txt", true);  // the same name twice in one read: the last says
+    table.Assign();
+    auto regular = [&](const char* host) {
+        std::size_t entry = table.Find(host);
+        EXPECT_LT(entry, table.Size()) << host;
+        return entry < table.Size() && table.ListedRegular(entry);
+    };
+    EXPECT_TRUE(regular("plain.txt"));
+    EXPECT_FALSE(regular("link"));
+    EXPECT_TRUE(regular("twice.txt"));
+    // A name arriving between reads, and one that went and came back, are not known as regular;
+    // the names around them keep what the read said.
+    table.Add("arrived.txt");
+    table.Leave("plain.txt");
+    table.Add("plain.txt");
+    table.Assign();
+    EXPECT_FALSE(regular("arrived.txt"));
+    EXPECT_FALSE(regular("plain.txt"));
+    EXPECT_TRUE(regular("twice.txt"));
+    EXPECT_EQ(table.Shown("plain.txt"), "PLAIN.TXT") << "its 8.3 name stays";
+    // The next read decides again, for names old and new.
+    table.BeginRead();
+    table.Add("plain.txt", true);
+    table.Add("arrived.txt", true);
+    table.Add("new.txt", true);
+    table.Assign();
+    EXPECT_TRUE(regular("plain.txt"));
+    EXPECT_TRUE(regular("arrived.txt"));
+    EXPECT_TRUE(regular("new.txt"));
+    EXPECT_FALSE(table.Present(table.Find("twice.txt")));
+}
+
 TEST(FsAlias, ManyNamesOnOneBase) {
     std::vector<std::string> names;
     for (int i = 0; i < 2000; ++i) names.push_back("longname_" + std::to_string(i) + ".txt");
