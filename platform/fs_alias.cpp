@@ -21,6 +21,14 @@ DosKey KeyOf(const std::string& dos) {
     return key;
 }
 
+std::uint32_t HashOf(const DosKey& dos) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (char c : dos) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
 // The 8.3 names held in the run, each with the entry that holds it: an open-addressing hash
 // table in one block, built only while new names are given out.
 class Claims {
@@ -30,31 +38,33 @@ public:
         while (size < 2 * expected) size *= 2;
         slots_.assign(size, Slot{});
     }
-    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // The entry that holds dos, or kNone. The slot found serves the Claim of the same name
+    // that may follow (one look-up for the question and the claim).
+    std::uint32_t Holder(const DosKey& dos) {
+        last_ = Index(dos);
+        return slots_[last_].holder;
+    }
+    // Makes holder the holder of dos, the name last asked about.
+    void Claim(const DosKey& dos, std::uint32_t holder) {
+        slots_[last_].dos = dos;
+        slots_[last_].holder = holder;
+    }
+
+private:
     struct Slot {
         DosKey dos{};
         std::uint32_t holder = kNone;  // the entry that holds dos, or kNone
     };
-    // The slot of dos: the one that holds it, or the empty one where it belongs, which
-    // claiming fills (one look-up for the question and the claim).
-    Slot& Of(const DosKey& dos) { return slots_[Index(dos)]; }
-    static void Claim(Slot& slot, const DosKey& dos, std::uint32_t holder) {
-        slot.dos = dos;
-        slot.holder = holder;
-    }
-
-private:
     // The slot of dos, or the empty slot where it belongs (the table is never more than
     // half full, so one is always found).
     std::size_t Index(const DosKey& dos) const {
-        std::uint32_t hash = 2166136261u;  // FNV-1a
-        for (char c : dos) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
         std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
+        std::size_t i = HashOf(dos) & mask;
         while (slots_[i].holder != kNone && slots_[i].dos != dos) i = (i + 1) & mask;
         return i;
     }
     std::vector<Slot> slots_;
+    std::size_t last_ = 0;
 };
 
 // The first free alias number of each base and extension: they only grow, since aliases are
@@ -89,6 +99,44 @@ private:
 
 }  // namespace
 
+// The claims kept in the table between namings: the holder of an 8.3 name is found among the
+// entries whose name has its hash, each checked against its own 8.3 name.
+class DirTable::KeptClaims {
+public:
+    explicit KeptClaims(DirTable& table) : table_(table) {}
+    std::uint32_t Holder(const DosKey& dos) {
+        hash_ = HashOf(dos);
+        holder_ = kNone;
+        std::vector<Claimed>& claimed = table_.claimed_;
+        std::string name;
+        for (auto at = std::lower_bound(claimed.begin(), claimed.end(), Claimed{hash_, 0});
+             at != claimed.end() && at->hash == hash_; ++at) {
+            std::size_t entry = table_.Find(table_.HostAt(at->host));
+            if (entry < table_.Size() && table_.DosName(entry, name) && KeyOf(name) == dos) {
+                holder_ = static_cast<std::uint32_t>(entry);
+                break;
+            }
+        }
+        return holder_;
+    }
+    void Claim(const DosKey& /*dos, the name last asked about*/, std::uint32_t holder) {
+        std::vector<Claimed>& claimed = table_.claimed_;
+        if (holder_ != kNone) {
+            Claimed old{hash_, table_.names_[holder_].host};
+            auto at = std::lower_bound(claimed.begin(), claimed.end(), old);
+            if (at != claimed.end() && at->hash == old.hash && at->host == old.host) claimed.erase(at);
+        }
+        Claimed mine{hash_, table_.names_[holder].host};
+        claimed.insert(std::lower_bound(claimed.begin(), claimed.end(), mine), mine);
+        holder_ = holder;
+    }
+
+private:
+    DirTable& table_;
+    std::uint32_t hash_ = 0;
+    std::uint32_t holder_ = kNone;
+};
+
 std::string_view DirTable::HostAt(std::uint32_t offset) const {
     return std::string_view(hosts_.c_str() + offset);
 }
@@ -120,6 +168,14 @@ std::string DirTable::Shown(std::string_view host) const {
     std::size_t entry = Find(host);
     if (entry == names_.size() || !DosName(entry, dos)) return std::string();
     return dos;
+}
+
+void DirTable::KeepClaims(bool allowed) {
+    keepClaims_ = allowed;
+    if (allowed) return;
+    claimed_.clear();
+    claimed_.shrink_to_fit();
+    claimedKept_ = false;
 }
 
 void DirTable::BeginRead() {
@@ -166,6 +222,22 @@ void DirTable::MergeFresh() {
         }
     }
     fresh_.resize(kept);
+    if (fresh_.size() * 8 <= names_.size()) {
+        // A few names into many: each goes into its place.
+        for (const Fresh& fresh : fresh_) {
+            std::string_view host = HostAt(fresh.host);
+            auto at = std::lower_bound(names_.begin(), names_.end(), host,
+                                       [&](const Name& name, std::string_view wanted) {
+                                           return HostAt(name.host) < wanted;
+                                       });
+            std::size_t place = static_cast<std::size_t>(at - names_.begin());
+            names_.insert(at, Name{fresh.host, kNoName});
+            present_.insert(present_.begin() + static_cast<std::ptrdiff_t>(place), true);
+            regular_.insert(regular_.begin() + static_cast<std::ptrdiff_t>(place), fresh.regular);
+        }
+        fresh_.clear();
+        return;
+    }
     std::vector<Name> merged;
     std::vector<bool> present, regular;
     merged.reserve(names_.size() + fresh_.size());
@@ -195,6 +267,9 @@ void DirTable::MergeFresh() {
     fresh_.shrink_to_fit();
 }
 
+// Fewer new names than one in this many named ones are named through the kept claims.
+constexpr std::size_t kFewNames = 8;
+
 void DirTable::Assign() {
     MergeFresh();
     // The present entries without a name, in byte order.
@@ -209,18 +284,46 @@ void DirTable::Assign() {
     }
     if (unnamed.empty()) return;
 
-    Claims claims(named + unnamed.size());
     std::string dos;
+    if (keepClaims_ && unnamed.size() * kFewNames <= named) {
+        // A few names arriving (a directory the run follows, a file saved beside others):
+        // the claims are kept from one naming to the next instead of built over the whole
+        // table each time.
+        if (!claimedKept_) {
+            claimed_.clear();
+            claimed_.reserve(named);
+            for (std::size_t entry = 0; entry < names_.size(); ++entry) {
+                if (DosName(entry, dos)) claimed_.push_back(Claimed{HashOf(KeyOf(dos)), names_[entry].host});
+            }
+            std::sort(claimed_.begin(), claimed_.end());
+            claimedKept_ = true;
+        }
+        KeptClaims claims(*this);
+        NameUnnamed(claims, unnamed);
+        return;
+    }
+    // Many names at once: the claims are built for this naming alone.
+    claimed_.clear();
+    claimed_.shrink_to_fit();
+    claimedKept_ = false;
+    Claims claims(named + unnamed.size());
     for (std::size_t entry = 0; entry < names_.size(); ++entry) {
         if (DosName(entry, dos)) {
             DosKey key = KeyOf(dos);
-            Claims::Claim(claims.Of(key), key, static_cast<std::uint32_t>(entry));
+            claims.Holder(key);
+            claims.Claim(key, static_cast<std::uint32_t>(entry));
         }
     }
-    // Gives the entry the name of slot (found for key); an entry that held it loses it.
-    auto give = [&](Claims::Slot& slot, const DosKey& key, std::uint32_t entry, std::uint32_t alias) {
-        if (slot.holder != Claims::kNone) names_[slot.holder].alias = kNoName;
-        Claims::Claim(slot, key, entry);
+    NameUnnamed(claims, unnamed);
+}
+
+template <typename Claims>
+void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unnamed) {
+    std::string dos;
+    // Gives the entry the name key, whose holder was just asked; an entry that held it loses it.
+    auto give = [&](std::uint32_t holder, const DosKey& key, std::uint32_t entry, std::uint32_t alias) {
+        claims.Claim(key, entry);
+        if (holder != kNone) names_[holder].alias = kNoName;
         names_[entry].alias = alias;
     };
 
@@ -237,11 +340,11 @@ void DirTable::Assign() {
             if (kind[i] != pass) continue;
             PlainName(Host(unnamed[i]), dos);
             DosKey key = KeyOf(dos);
-            Claims::Slot& slot = claims.Of(key);
-            if (slot.holder != Claims::kNone && present_[slot.holder]) {
+            std::uint32_t holder = claims.Holder(key);
+            if (holder != kNone && present_[holder]) {
                 aliased.push_back(unnamed[i]);
             } else {
-                give(slot, key, unnamed[i], kPlain);
+                give(holder, key, unnamed[i], kPlain);
             }
         }
     }
@@ -271,9 +374,8 @@ void DirTable::Assign() {
             std::string alias = AliasName(base, extension, n);
             if (alias.empty()) break;  // a million names on one base: left without a name
             DosKey key = KeyOf(alias);
-            Claims::Slot& slot = claims.Of(key);
-            if (slot.holder == Claims::kNone) {
-                give(slot, key, aliased[i], n);
+            if (claims.Holder(key) == kNone) {
+                give(kNone, key, aliased[i], n);
                 break;
             }
         }

@@ -55,6 +55,9 @@ public:
     std::size_t Find(std::string_view host) const;
     // The 8.3 name of a host name, "" when it has none (for tests and diagnostics).
     std::string Shown(std::string_view host) const;
+    // Whether a few names arriving in a large table may be named through the kept claims
+    // (true by default); tests turn it off to compare with naming over the whole table.
+    void KeepClaims(bool allowed);
 
 private:
     static constexpr std::uint32_t kPlain = 0;           // shows as its upper case
@@ -65,6 +68,11 @@ private:
     };
     std::string_view HostAt(std::uint32_t offset) const;
     void MergeFresh();
+    // Gives the unnamed present entries their names; Claims answers which entry holds an
+    // 8.3 name and records a new holder.
+    template <typename Claims>
+    void NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unnamed);
+    class KeptClaims;
 
     std::string hosts_;                // every host name seen, each followed by a NUL
     std::vector<Name> names_;          // sorted by host name
@@ -75,6 +83,19 @@ private:
     std::vector<bool> present_;        // per entry: found by the last read
     std::vector<bool> regular_;        // per entry: listed as a regular file when it was added
     std::vector<Fresh> fresh_;         // host names added since BeginRead, unknown before
+    // The 8.3 names held, kept between namings once a few names have arrived in a large
+    // table: (hash of the 8.3 name, host offset) for every named entry, sorted. Kept only
+    // while every naming goes through it; naming many names at once drops it.
+    struct Claimed {
+        std::uint32_t hash;
+        std::uint32_t host;
+        bool operator<(const Claimed& other) const {
+            return hash != other.hash ? hash < other.hash : host < other.host;
+        }
+    };
+    std::vector<Claimed> claimed_;
+    bool claimedKept_ = false;
+    bool keepClaims_ = true;
 };
 
 struct NamedEntry {

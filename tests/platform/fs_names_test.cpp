@@ -272,6 +272,70 @@ TEST(FsAlias, ARegularEntryIsOneTheLastArrivalListedSo) {
     EXPECT_FALSE(table.Present(table.Find("twice.txt")));
 }
 
+// Names arriving a few at a time in a large table, as a followed directory gets them, and
+// going again: after every step each name shows what naming over the whole table gives (the
+// same history in a table that builds its claims anew at every naming). The names collide on
+// purpose: case variants, many long names on one base, host names that are aliases' 8.3
+// names, names that come back.
+TEST(FsAlias, FewNewNamesGetWhatNamingTheWholeTableGives) {
+    DirTable kept, whole;
+    whole.KeepClaims(false);
+    std::vector<std::string> pool;
+    for (int i = 0; i < 300; ++i) pool.push_back("long name " + std::to_string(i) + ".text");
+    for (int i = 0; i < 100; ++i) {
+        pool.push_back("f" + std::to_string(i) + ".txt");
+        pool.push_back("F" + std::to_string(i) + ".TXT");
+        pool.push_back("LONGNA~" + std::to_string(i + 1) + ".TEX");
+    }
+    pool.push_back("Readme");
+    pool.push_back("README");
+    pool.push_back("readme");
+    std::vector<std::string> first(pool.begin(), pool.begin() + 250);
+    for (DirTable* table : {&kept, &whole}) AssignNames(*table, first);
+
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % pool.size();
+    };
+    std::vector<bool> present(pool.size(), false);
+    for (std::size_t i = 0; i < 250; ++i) present[i] = true;
+    for (int step = 0; step < 400; ++step) {
+        // One to three names arrive (or come back) and one may go, between two namings.
+        int arriving = 1 + static_cast<int>(next() % 3);
+        std::vector<std::size_t> changed;
+        for (int k = 0; k < arriving; ++k) changed.push_back(next());
+        std::size_t going = step % 2 == 0 ? next() : pool.size();
+        for (DirTable* table : {&kept, &whole}) {
+            for (std::size_t at : changed) table->Add(pool[at]);
+            if (going < pool.size()) table->Leave(pool[going]);
+            table->Assign();
+        }
+        for (std::size_t at : changed) present[at] = true;
+        if (going < pool.size()) present[going] = false;
+        for (std::size_t at = 0; at < pool.size(); ++at) {
+            ASSERT_EQ(kept.Shown(pool[at]), whole.Shown(pool[at])) << pool[at] << " at step " << step;
+            std::size_t entry = kept.Find(pool[at]);
+            if (present[at]) {
+                ASSERT_LT(entry, kept.Size());
+                ASSERT_TRUE(kept.Present(entry));
+                ASSERT_FALSE(kept.Shown(pool[at]).empty()) << pool[at] << " has a name";
+            }
+        }
+    }
+    // The present names are unique.
+    std::vector<std::string> shown;
+    for (std::size_t at = 0; at < pool.size(); ++at) {
+        if (present[at]) shown.push_back(kept.Shown(pool[at]));
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    // A read of many new names at once names them as the other table does too.
+    std::vector<std::string> all = pool;
+    for (int i = 0; i < 400; ++i) all.push_back("another long name " + std::to_string(i));
+    EXPECT_EQ(Shown(AssignNames(kept, all)), Shown(AssignNames(whole, all)));
+}
+
 TEST(FsAlias, ManyNamesOnOneBase) {
     std::vector<std::string> names;
     for (int i = 0; i < 2000; ++i) names.push_back("longname_" + std::to_string(i) + ".txt");
