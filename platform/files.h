@@ -57,6 +57,11 @@ enum : Result {
 Result PlatFilesInit(const char* drives, const char* programDir, std::string* why = nullptr);
 // Forgets the drive map, the aliases, the open handles and searches (for tests).
 void PlatFilesReset();
+// Whether directories that the run reads again are followed through the host's change
+// reports instead of being read anew (on from every PlatFilesInit). A run that looks at a
+// few directories and ends, as a compile does, turns it off: the host's removal of the
+// watches at the end of a run can take milliseconds.
+void PlatFilesFollowChanges(bool follow);
 
 Result DosOpen(const char* name, HFile* handle, std::uint16_t* action, std::uint32_t size,
                std::uint16_t attr, std::uint16_t openFlag, std::uint16_t openMode,

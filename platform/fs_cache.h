@@ -1,6 +1,6 @@
 // What the file services remember of a directory's listing between uses, seen from tests.
 //
-// A directory on a local file system is watched (inotify) from before its first read: the
+// A directory on a local file system is watched (inotify) from before its second read: the
 // host then reports every name created, deleted or moved in it, by this process or any
 // other, and the listing follows those changes (new names get their 8.3 names as a read of
 // the directory would give them) instead of being read again. A lost event (the host's

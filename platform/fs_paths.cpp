@@ -344,9 +344,14 @@ Result Listing(const std::string& directory, const struct stat* seen, Directory*
         return FromErrno(error, kErrPathNotFound);
     }
     DirKey key{status.st_dev, status.st_ino};
-    Directory& known = state.tables[key];
+    auto existing = state.tables.find(key);
+    const bool readBefore = existing != state.tables.end();
+    Directory& known = readBefore ? existing->second : state.tables[key];
     known.followed = false;
-    StartWatching(state, fd, key, known);
+    // A directory is watched from its second read on. Most directories a run looks at are
+    // read once (a macro compiled, a file opened), and a watch costs at the end of the run:
+    // removing the run's watches can wait for the kernel for several milliseconds.
+    if (readBefore) StartWatching(state, fd, key, known);
     DIR* handle = fdopendir(fd);
     if (handle == nullptr) {
         int error = errno;
@@ -652,6 +657,11 @@ bool DirectoryFollowed(const std::string& hostDirectory) {
 }  // namespace fs
 
 using namespace fs;
+
+void PlatFilesFollowChanges(bool follow) {
+    EnsureInit();
+    SetDirectoryWatch(follow);
+}
 
 Result PlatHostPath(const char* name, std::string& hostPath, bool forCreate) {
     Resolved where;

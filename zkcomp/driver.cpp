@@ -120,6 +120,9 @@ bool SameFile(const std::string& source, const std::string& target) {
 }  // namespace
 
 int ZkcompRun(int argc, char** argv, std::ostream& out) {
+    // A compile reads a few directories and ends: following their changes would cost more at
+    // the end of the run than it saves.
+    PlatFilesFollowChanges(false);
     // The arguments from the last to the first: of several switches the latest wins, of
     // several names the last one is used.
     std::int16_t mode = kModeUnknown;

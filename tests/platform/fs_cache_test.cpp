@@ -165,6 +165,9 @@ protected:
         ListingCacheTest::SetUp();
         // Nothing here settles: without the watch every use would read the directory.
         fs::SetSettleTime(60 * 60 * 1000);
+        // A directory is watched from its second read on.
+        List();
+        EXPECT_FALSE(fs::DirectoryFollowed(c + "/sub")) << "a directory read once is not watched";
         List();
         if (!fs::DirectoryFollowed(c + "/sub")) {
             GTEST_SKIP() << "the host cannot watch " << c << " (not a local file system)";
@@ -417,9 +420,34 @@ TEST_F(WatchedListingTest, ADirectoryMadeAnewIsReadAnew) {
     std::uint64_t reads = fs::DirectoryReads();
     EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "FIVE.TXT=5"}));
     EXPECT_GT(fs::DirectoryReads(), reads);
+    // Read again (nothing here settles), it is watched in its turn, as any directory is.
+    EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "FIVE.TXT=5"}));
     EXPECT_TRUE(fs::DirectoryFollowed(c + "/sub")) << "the new directory is watched in its turn";
     Shell("touch " + Sub("six.txt"));
     EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "FIVE.TXT=5", "SIX.TXT=0"}));
+}
+
+TEST_F(WatchedListingTest, ARunThatStopsFollowingReadsAgainAndMayFollowAgain) {
+    PlatFilesFollowChanges(false);
+    EXPECT_FALSE(fs::DirectoryFollowed(c + "/sub"));
+    std::uint64_t reads = fs::DirectoryReads();
+    tmp.Write("c/sub/new.txt", "4444");
+    EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "LONGNA~1.TEX=3", "NEW.TXT=4",
+                                                "ONE.TXT=1", "TWO.TXT=2"}));
+    EXPECT_GT(fs::DirectoryReads(), reads);
+    reads = fs::DirectoryReads();
+    List();
+    EXPECT_GT(fs::DirectoryReads(), reads) << "nothing settles here: every use reads";
+    EXPECT_FALSE(fs::DirectoryFollowed(c + "/sub"));
+    // Turned on again, a directory read before is watched from its next read.
+    PlatFilesFollowChanges(true);
+    List();
+    EXPECT_TRUE(fs::DirectoryFollowed(c + "/sub"));
+    reads = fs::DirectoryReads();
+    tmp.Write("c/sub/six.txt", "666666");
+    EXPECT_EQ(List(), (std::vector<std::string>{".=0", "..=0", "LONGNA~1.TEX=3", "NEW.TXT=4",
+                                                "ONE.TXT=1", "SIX.TXT=6", "TWO.TXT=2"}));
+    EXPECT_EQ(fs::DirectoryReads(), reads);
 }
 
 TEST_F(WatchedListingTest, AChangeTheWatchLostIsStillSeen) {

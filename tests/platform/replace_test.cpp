@@ -260,10 +260,15 @@ TEST_F(ReplaceTest, ABatchCommitsEachFileWholeAndFlushesAtItsEnd) {
 // A batch larger than the descriptors it keeps at once: every file whole and in place, and
 // none of the descriptors it kept for the flushes left open once it ends.
 TEST_F(ReplaceTest, ABatchOfManyFilesLeavesNoDescriptorOpen) {
+    // The descriptors open, but for the run's one watch on the directories it reads again
+    // (made when the batch reads its directory a second time, and kept for the run).
     auto openDescriptors = [] {
         std::size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            (void)entry;
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:inotify") {
+                continue;
+            }
             ++count;
         }
         return count;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/fs_cache.h"
 #include "tests/support/tempdir.h"
 #include "tests/zkcomp/zkcomp_support.h"
 #include "toolkit/toolkit.h"
@@ -170,6 +171,9 @@ TEST_F(ZkcompDrive, CompiledAndDecompiledFiles) {
     root.Write("work/E.MAC", Bytes("00 00"));
     ASSERT_EQ(Run({"E.MAC"}), 0);
     EXPECT_EQ(root.Read("z/mac/E.MMM"), "");
+    // A compile follows no directory's changes (the macro directory was read again and again).
+    EXPECT_FALSE(fs::DirectoryFollowed(root / "z/mac"));
+    EXPECT_FALSE(fs::DirectoryFollowed(root / "work"));
 }
 
 constexpr char kNoFile[] = "(none)";
