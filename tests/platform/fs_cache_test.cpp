@@ -385,7 +385,8 @@ TEST_F(WatchedListingTest, ALargeDirectoryAnswersLookupsAsEveryEntryWould) {
     Host("C:\\BIG");
     std::uint64_t reads = fs::DirectoryReads();
     std::vector<std::vector<std::string>> followed = history();
-    EXPECT_EQ(fs::DirectoryReads(), reads + 1) << "the large directory was read once";
+    // Read at its first use, and once more at the next, from which on it is watched.
+    EXPECT_EQ(fs::DirectoryReads(), reads + 2) << "the large directory was read twice";
     EXPECT_TRUE(fs::DirectoryFollowed(c + "/big"));
 
     for (long settle : {60L * 60 * 1000, kSettleMs}) {
