@@ -10,12 +10,9 @@
 //   bench_files --job JOB ours|host ROOT     one job as a process (JOB: list, list50, open, write)
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/files.h"
 
-extern char** environ;
-
 namespace {
+
+using zk::bench::Median;
+using zk::bench::TimedRun;
 
 using Clock = std::chrono::steady_clock;
 
@@ -155,25 +154,6 @@ int RunJob(const std::string& job, bool ours, const std::string& root, const std
 
 // ---- the measures ---------------------------------------------------------------------------
 
-// Runs a command as a process of its own; the wall time in milliseconds, or -1 on failure.
-double Timed(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void Row(const char* measure, double ours, const char* peer, double theirs, double target) {
     double ratio = theirs > 0 ? ours / theirs : 0;
     std::printf("ROW|%s|%.2f ms|%s|%.2f ms|%.2f|<= %.2f|%s\n", measure, ours, peer, theirs, ratio,
@@ -187,22 +167,16 @@ int main(int argc, char** argv) {
         return RunJob(argv[2], std::strcmp(argv[3], "ours") == 0, argv[4], argc > 5 ? argv[5] : "");
     }
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/zkbench.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) return 1;
-    std::string root = name.data();
+    const std::string root = zk::bench::MakeScratch(zk::bench::TempBase());
+    if (root.empty()) return 1;
     MakeFiles(root + "/list", kListEntries);
     MakeFiles(root + "/large", kLargeEntries);
     // The directories have settled (the file services keep a listing only of a directory
     // that has not changed for their settle time, three seconds), as a user's have.
     std::this_thread::sleep_for(std::chrono::milliseconds(3100));
 
-    char self[4096];
-    ssize_t got = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (got <= 0) return 1;
-    self[got] = '\0';
+    const std::string self = zk::bench::SelfPath();
+    if (self.empty()) return 1;
 
     struct Measure {
         const char* job;
@@ -235,11 +209,11 @@ int main(int argc, char** argv) {
             // The sides take turns at going first.
             double a = 0, b = 0;
             if (round % 2 == 0) {
-                a = Timed(oursArgs);
-                b = Timed(hostArgs);
+                a = TimedRun(oursArgs);
+                b = TimedRun(hostArgs);
             } else {
-                b = Timed(hostArgs);
-                a = Timed(oursArgs);
+                b = TimedRun(hostArgs);
+                a = TimedRun(oursArgs);
             }
             if (a < 0 || b < 0) {
                 std::printf("%s: round %d failed (ours %s, host %s)\n", measure.job, round,

@@ -8,13 +8,10 @@
 // costs nothing, against `cp -r` there: the installer's own work beside a plain copy.
 //   bench_install                 the measure and its ROW line
 //   bench_install --copy-steps SOURCE TARGET   one installation of SOURCE into TARGET/Z
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,16 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "install/install.h"
-#include "platform/console.h"
+#include "bench/bench_support.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "tests/support/memory_console.h"
-#include "toolkit/toolkit.h"
-
-extern char** environ;
+#include "tests/support/install_copy_steps.h"
 
 namespace {
+
+using zk::bench::Median;
+using zk::bench::TimedRun;
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,33 +34,18 @@ constexpr int kRounds = 7;
 constexpr int kFiles = 200;
 constexpr double kTarget = 2.5;
 
-// One installation: the directories and the copy steps, as InstallMain runs them after the
-// dialog (destination C:\Z, DOS), with the 48 KB buffer and the verify.
+// One installation of SOURCE into TARGET/Z: the directories and the copy steps.
 int CopySteps(const char* source, const char* target) {
     std::string drives = std::string("A=") + source + ":C=" + target;
     if (zk::PlatFilesInit(drives.c_str(), nullptr) != 0) return 2;
-    zk::MemoryConsole console;
-    zk::PlatSetConsole(&console);
-    std::uint8_t* copy = nullptr;
-    std::uint16_t length = 0;
-    if (zk::ScrOpen(&copy, &length, 0) != 0) return 2;
-    zk::InstallState& state = zk::Install();
-    state.major = 5;
-    state.sourceDrive = 'A';
-    state.typed = state.destination = "C:\\Z";
-    state.directoryPauseMs = 0;
-    state.filePauseMs = 0;
-    if (zk::DosAllocSeg(zk::kInstallBufferSize, &state.copyBuffer, 0) != 0) return 2;
-    state.bufferSize = static_cast<std::uint16_t>(zk::kInstallBufferSize);
-    bool ok = zk::InstallDirectories() && zk::InstallCopyFiles();
-    if (!ok || state.filesCopied != kFiles) {
-        std::fprintf(stderr, "copy steps: %s (%u files)\n", state.finalText.c_str(),
-                     static_cast<unsigned>(state.filesCopied));
+    std::uint32_t files = 0;
+    int result = zk::test::RunInstallCopySteps(files);
+    if (result == 0 && files != kFiles) {
+        std::fprintf(stderr, "copy steps: %u files copied, not %d\n", static_cast<unsigned>(files),
+                     kFiles);
         return 1;
     }
-    zk::InstallReset();
-    zk::PlatSetConsole(nullptr);
-    return 0;
+    return result;
 }
 
 void WriteFile(const std::string& path, std::size_t size, unsigned seed) {
@@ -107,28 +87,9 @@ std::size_t MakeDistribution(const std::string& root) {
     return total;
 }
 
-// Runs a command as a process of its own; the wall time in milliseconds, or -1 on failure.
-double Timed(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
 void Remove(const std::string& path) {
     std::string command = "rm -rf '" + path + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cannot remove %s\n", path.c_str());
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The medians of the rounds on one file system.
@@ -140,12 +101,9 @@ struct Measure {
 };
 
 // Makes a distribution under base and runs the rounds; false when a round failed.
-bool RunRounds(const std::string& base, const char* self, Measure& measure) {
-    std::string pattern = base + "/zkbench.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) return false;
-    std::string root = name.data();
+bool RunRounds(const std::string& base, const std::string& self, Measure& measure) {
+    const std::string root = zk::bench::MakeScratch(base);
+    if (root.empty()) return false;
     std::string dist = root + "/dist";
     measure.bytes = MakeDistribution(dist);
     // A distribution is old when it is installed from: its directories have not changed for
@@ -173,7 +131,7 @@ bool RunRounds(const std::string& base, const char* self, Measure& measure) {
         double times[3] = {0, 0, 0};
         for (int turn = 0; turn < 3; ++turn) {
             int side = (round + turn) % 3;
-            times[side] = Timed(commands[static_cast<std::size_t>(side)]);
+            times[side] = TimedRun(commands[static_cast<std::size_t>(side)]);
         }
         if (times[0] < 0 || times[1] < 0 || times[2] < 0) {
             std::printf("round %d failed in %s (installer %s, cp %s, cp and sync %s)\n", round,
@@ -204,13 +162,10 @@ void PrintRow(const std::string& measureName, double ours, const char* peer, dou
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--copy-steps") == 0) return CopySteps(argv[2], argv[3]);
 
-    char self[4096];
-    ssize_t got = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (got <= 0) return 1;
-    self[got] = '\0';
+    const std::string self = zk::bench::SelfPath();
+    if (self.empty()) return 1;
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string disk = tmp != nullptr && *tmp ? tmp : "/tmp";
+    const std::string disk = zk::bench::TempBase();
     Measure onDisk;
     if (!RunRounds(disk, self, onDisk)) return 1;
     std::printf("install copy steps, %d files of %.1f MB in all, with verify, in %s: %.1f ms; "

@@ -25,11 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/terminal_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using zk::bench::Median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,12 +107,6 @@ private:
     int master_ = -1;
     bool answered_ = false;
 };
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 std::size_t CupBytes(int row, int col) {  // rows and columns from 0
     return std::string("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H").size();

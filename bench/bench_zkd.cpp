@@ -30,9 +30,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/bench_support.h"
 
 namespace {
+
+using zk::bench::Median;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -40,12 +42,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 9;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The peak resident memory of a running process since its exec (VmHWM).
 long PeakKb(pid_t pid) {

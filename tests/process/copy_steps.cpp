@@ -4,12 +4,8 @@
 // ended well, 1 otherwise.
 #include <cstdio>
 
-#include "install/install.h"
-#include "platform/console.h"
 #include "platform/files.h"
-#include "platform/process.h"
-#include "tests/support/memory_console.h"
-#include "toolkit/toolkit.h"
+#include "tests/support/install_copy_steps.h"
 
 int main() {
     std::string why;
@@ -17,22 +13,6 @@ int main() {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 2;
     }
-    zk::MemoryConsole console;
-    zk::PlatSetConsole(&console);
-    std::uint8_t* copy = nullptr;
-    std::uint16_t length = 0;
-    if (zk::ScrOpen(&copy, &length, 0) != 0) return 2;
-    zk::InstallState& state = zk::Install();
-    state.major = 5;
-    state.sourceDrive = 'A';
-    state.typed = state.destination = "C:\\Z";
-    state.directoryPauseMs = 0;
-    state.filePauseMs = 0;
-    if (zk::DosAllocSeg(zk::kInstallBufferSize, &state.copyBuffer, 0) != 0) return 2;
-    state.bufferSize = static_cast<std::uint16_t>(zk::kInstallBufferSize);
-    bool ok = zk::InstallDirectories() && zk::InstallCopyFiles();
-    if (!ok) std::fprintf(stderr, "%s\n", state.finalText.c_str());
-    zk::InstallReset();
-    zk::PlatSetConsole(nullptr);
-    return ok ? 0 : 1;
+    std::uint32_t files = 0;
+    return zk::test::RunInstallCopySteps(files);
 }

@@ -52,6 +52,25 @@ std::map<std::string, int> CountCalls(const std::string& place, const std::strin
     return counts;
 }
 
+// Runs command (after place, which sets its directory and environment) once for each of its
+// file calls counted, killed at that call; reset comes before every run, and seen(call, n,
+// status) after it.
+template <typename Reset, typename Seen>
+void KillAtEachCall(const std::string& place, const std::string& command,
+                    const std::map<std::string, int>& counts, Reset reset, Seen seen) {
+    for (const auto& [call, count] : counts) {
+        for (int n = 1; n <= count; ++n) {
+            reset();
+            int status = 0;
+            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                           ":signal=KILL:when=" + std::to_string(n) + " " + command +
+                           " >/dev/null 2>&1",
+                       &status);
+            seen(call, n, status);
+        }
+    }
+}
+
 // What a kill loop saw.
 struct KillTally {
     int runs = 0;
@@ -74,27 +93,19 @@ KillTally KillAtEveryCall(const std::string& place, const std::string& command,
     std::map<std::string, int> counts = CountCalls(place, command, log);
     EXPECT_EQ(result(), newContent) << "the untouched run";
     EXPECT_GT(counts["rename"] + counts["renameat"] + counts["renameat2"], 0);
-    for (const auto& [call, count] : counts) {
-        for (int n = 1; n <= count; ++n) {
-            reset();
-            int status = 0;
-            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
-                           ":signal=KILL:when=" + std::to_string(n) + " " + command +
-                           " >/dev/null 2>&1",
-                       &status);
-            ++tally.runs;
-            tally.killed += status != 0;
-            std::string now = result();
-            if (now == oldContent) {
-                ++tally.oldWhole;
-            } else if (now == newContent) {
-                ++tally.newWhole;
-            } else {
-                ADD_FAILURE() << "killed at " << call << " call " << n << ": the file holds \""
-                              << now << "\"";
-            }
+    KillAtEachCall(place, command, counts, reset, [&](const std::string& call, int n, int status) {
+        ++tally.runs;
+        tally.killed += status != 0;
+        std::string now = result();
+        if (now == oldContent) {
+            ++tally.oldWhole;
+        } else if (now == newContent) {
+            ++tally.newWhole;
+        } else {
+            ADD_FAILURE() << "killed at " << call << " call " << n << ": the file holds \"" << now
+                          << "\"";
         }
-    }
+    });
     return tally;
 }
 
@@ -285,39 +296,31 @@ TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
     std::map<std::string, int> counts = CountCalls(place, command, dir / "trace");
     for (const Copy& copy : copies) EXPECT_EQ(dir.Read(copy.target), newOf(copy));
     int runs = 0, killed = 0, allOld = 0, allNew = 0, mixed = 0;
-    for (const auto& [call, count] : counts) {
-        for (int n = 1; n <= count; ++n) {
-            reset();
-            int status = 0;
-            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" +
-                           call + ":signal=KILL:when=" + std::to_string(n) + " " + command +
-                           " >/dev/null 2>&1",
-                       &status);
-            ++runs;
-            killed += status != 0;
-            int olds = 0, news = 0;
-            for (const Copy& copy : copies) {
-                std::string now = dir.Read(copy.target);
-                if (now == oldOf(copy)) {
-                    ++olds;
-                } else if (now == newOf(copy)) {
-                    ++news;
-                } else {
-                    ADD_FAILURE() << "killed at " << call << " call " << n << ": " << copy.target
-                                  << " holds \"" << now.substr(0, 40) << "\"";
-                }
-                struct stat info {};
-                if (stat((dir / copy.target).c_str(), &info) != 0 ||
-                    (info.st_mode & 07777) != copy.mode) {
-                    ADD_FAILURE() << "killed at " << call << " call " << n << ": " << copy.target
-                                  << " lost its mode";
-                }
+    KillAtEachCall(place, command, counts, reset, [&](const std::string& call, int n, int status) {
+        ++runs;
+        killed += status != 0;
+        int olds = 0, news = 0;
+        for (const Copy& copy : copies) {
+            std::string now = dir.Read(copy.target);
+            if (now == oldOf(copy)) {
+                ++olds;
+            } else if (now == newOf(copy)) {
+                ++news;
+            } else {
+                ADD_FAILURE() << "killed at " << call << " call " << n << ": " << copy.target
+                              << " holds \"" << now.substr(0, 40) << "\"";
             }
-            allOld += olds == static_cast<int>(copies.size());
-            allNew += news == static_cast<int>(copies.size());
-            mixed += olds != 0 && news != 0;
+            struct stat info {};
+            if (stat((dir / copy.target).c_str(), &info) != 0 ||
+                (info.st_mode & 07777) != copy.mode) {
+                ADD_FAILURE() << "killed at " << call << " call " << n << ": " << copy.target
+                              << " lost its mode";
+            }
         }
-    }
+        allOld += olds == static_cast<int>(copies.size());
+        allNew += news == static_cast<int>(copies.size());
+        mixed += olds != 0 && news != 0;
+    });
     std::printf("the installer's copies: %d runs, %d killed, all old %d, all new %d, mixed %d\n",
                 runs, killed, allOld, allNew, mixed);
     EXPECT_GT(killed, 50);
