@@ -260,16 +260,6 @@ void ScreenWriter::MoveCursor(std::uint16_t row, std::uint16_t col, std::string&
     MoveTo(row, col, out);
 }
 
-bool ScreenWriter::RowShows(std::size_t shadowRow, const std::uint8_t* row) const {
-    const ShadowCell* shown = &shadow_[shadowRow * columns_];
-    for (std::size_t c = 0; c < columns_; ++c) {
-        if (!shown[c].known || shown[c].chr != row[2 * c] || shown[c].attr != row[2 * c + 1]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells, std::size_t count,
                                    std::string& out) {
     // The full rows among the cells.

@@ -102,8 +102,6 @@ private:
     // Whether erasing from cell index to the end of its row costs fewer bytes than writing
     // the cells there that the terminal does not show already.
     bool EraseCheaper(std::size_t first, const std::uint8_t* cells, std::size_t index) const;
-    // Whether shadow row shadowRow holds exactly the cells of a new row (all known).
-    bool RowShows(std::size_t shadowRow, const std::uint8_t* row) const;
     // Whether the character shows as a blank in this character set.
     bool IsBlank(std::uint8_t chr) const;
     // Whether an erase or a scroll, with the colours set to look first, gives cells that
