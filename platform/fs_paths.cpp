@@ -671,31 +671,4 @@ Result PlatHostPath(const char* name, std::string& hostPath, bool forCreate) {
     return kNoError;
 }
 
-void PlatPackTime(long long seconds, std::uint16_t* date, std::uint16_t* time) {
-    constexpr std::uint16_t kFirstDate = (1 << 5) | 1;  // 1980-01-01
-    constexpr std::uint16_t kLastDate = (127 << 9) | (12 << 5) | 31;  // 2107-12-31
-    constexpr std::uint16_t kLastTime = (23 << 11) | (59 << 5) | 29;  // 23:59:58
-    std::uint16_t packedDate = kFirstDate;
-    std::uint16_t packedTime = 0;
-    std::tm parts{};
-    auto when = static_cast<std::time_t>(seconds);
-    if (localtime_r(&when, &parts) == nullptr) {
-        if (seconds > 0) {
-            packedDate = kLastDate;
-            packedTime = kLastTime;
-        }
-    } else if (parts.tm_year + 1900 > 2107) {
-        packedDate = kLastDate;
-        packedTime = kLastTime;
-    } else if (parts.tm_year + 1900 >= 1980) {
-        packedDate = static_cast<std::uint16_t>(((parts.tm_year - 80) << 9) |
-                                                ((parts.tm_mon + 1) << 5) | parts.tm_mday);
-        int secondsPart = parts.tm_sec > 59 ? 59 : parts.tm_sec;  // a leap second
-        packedTime = static_cast<std::uint16_t>((parts.tm_hour << 11) | (parts.tm_min << 5) |
-                                                (secondsPart / 2));
-    }
-    if (date != nullptr) *date = packedDate;
-    if (time != nullptr) *time = packedTime;
-}
-
 }  // namespace zk

@@ -1,4 +1,5 @@
-// The time packer of the directory searches: local dates and times by the hour's offset.
+// Host times as DOS dates and times: PlatPackTime through the C library's local time, and the
+// directory searches' packer by the hour's offset.
 #include "platform/fs_times.h"
 
 #include <ctime>
@@ -60,6 +61,27 @@ bool Same(const LocalParts& ours, const std::tm& library) {
            ours.minute == library.tm_min && ours.second == library.tm_sec;
 }
 
+// The DOS date and time of a local time: before 1980 the first date, after 2107 the last date
+// and time; a leap second counts as the minute's last.
+void PackLocal(long long year, int month, int day, int hour, int minute, int second,
+               std::uint16_t* date, std::uint16_t* time) {
+    constexpr std::uint16_t kFirstDate = (1 << 5) | 1;                // 1980-01-01
+    constexpr std::uint16_t kLastDate = (127 << 9) | (12 << 5) | 31;  // 2107-12-31
+    constexpr std::uint16_t kLastTime = (23 << 11) | (59 << 5) | 29;  // 23:59:58
+    std::uint16_t packedDate = kFirstDate;
+    std::uint16_t packedTime = 0;
+    if (year > 2107) {
+        packedDate = kLastDate;
+        packedTime = kLastTime;
+    } else if (year >= 1980) {
+        packedDate = static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+        int seconds = second > 59 ? 59 : second;
+        packedTime = static_cast<std::uint16_t>((hour << 11) | (minute << 5) | (seconds / 2));
+    }
+    if (date != nullptr) *date = packedDate;
+    if (time != nullptr) *time = packedTime;
+}
+
 }  // namespace
 
 TimePacker::Hour& TimePacker::Learn(long long hour) {
@@ -95,21 +117,23 @@ void TimePacker::Pack(long long seconds, std::uint16_t* date, std::uint16_t* tim
         return;
     }
     LocalParts parts = ByOffset(seconds, slot.offset);
-    // PlatPackTime's ranges: before 1980 the first date, after 2107 the last date and time.
-    constexpr std::uint16_t kFirstDate = (1 << 5) | 1;
-    constexpr std::uint16_t kLastDate = (127 << 9) | (12 << 5) | 31;
-    constexpr std::uint16_t kLastTime = (23 << 11) | (59 << 5) | 29;
-    std::uint16_t packedDate = kFirstDate;
-    std::uint16_t packedTime = 0;
-    if (parts.year > 2107) {
-        packedDate = kLastDate;
-        packedTime = kLastTime;
-    } else if (parts.year >= 1980) {
-        packedDate = static_cast<std::uint16_t>(((parts.year - 1980) << 9) | (parts.month << 5) | parts.day);
-        packedTime = static_cast<std::uint16_t>((parts.hour << 11) | (parts.minute << 5) | (parts.second / 2));
-    }
-    if (date != nullptr) *date = packedDate;
-    if (time != nullptr) *time = packedTime;
+    PackLocal(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second, date, time);
 }
 
 }  // namespace zk::fs
+
+namespace zk {
+
+void PlatPackTime(long long seconds, std::uint16_t* date, std::uint16_t* time) {
+    std::tm parts{};
+    auto when = static_cast<std::time_t>(seconds);
+    if (localtime_r(&when, &parts) == nullptr) {
+        // Beyond what the library converts: the last date and time ahead, the first behind.
+        fs::PackLocal(seconds > 0 ? 2108 : 1979, 1, 1, 0, 0, 0, date, time);
+        return;
+    }
+    fs::PackLocal(parts.tm_year + 1900LL, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                  parts.tm_min, parts.tm_sec, date, time);
+}
+
+}  // namespace zk
