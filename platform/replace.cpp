@@ -189,11 +189,13 @@ bool FlushHeld(std::vector<int>& files) {
     return ok;
 }
 
-void FlushDirectory(const std::string& directory) {
+// Flushes a directory (the renames into it); false when it cannot be opened or flushed.
+bool FlushDirectory(const std::string& directory) {
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // the rename is done either way; a directory that cannot be flushed is no error
+    if (fd < 0) return false;
+    bool flushed = fsync(fd) == 0;
     close(fd);
+    return flushed;
 }
 
 // The directory cannot take the new file: the complete new contents are written over the
@@ -323,6 +325,7 @@ Result DosReplaceCommit(HFile handle) {
         Batch& batch = CurrentBatch();
         std::string directory = DirectoryOf(pending.path);
         if (!batch.open) {
+            // The rename is done either way; a directory that cannot be flushed is no error.
             FlushDirectory(directory);
         } else if (std::find(batch.directories.begin(), batch.directories.end(), directory) ==
                    batch.directories.end()) {
@@ -345,9 +348,7 @@ Result PlatReplaceBatchEnd() {
     // Each file (its write-back started at its commit), then each directory (the renames).
     if (!FlushHeld(batch.files)) rc = kErrWriteFault;
     for (const std::string& directory : batch.directories) {
-        int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || fsync(fd) != 0) rc = kErrWriteFault;
-        if (fd >= 0) close(fd);
+        if (!FlushDirectory(directory)) rc = kErrWriteFault;
     }
     batch = Batch();
     return rc;
