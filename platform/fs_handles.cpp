@@ -62,11 +62,11 @@ Result Lock(int fd, int operation) {
 // Opens an existing regular file without blocking on anything else and without taking a
 // terminal; anything but a regular file is refused with 5. The descriptor keeps O_NONBLOCK:
 // only a regular file gets through, and reads and writes of a regular file never wait for
-// anything it could skip (clearing the flag would be two more calls per open).
-Result OpenRegular(const std::string& path, int flags, int& fd) {
+// anything it could skip (clearing the flag would be two more calls per open). status is
+// the open file's.
+Result OpenRegular(const std::string& path, int flags, int& fd, struct stat& status) {
     fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return FromErrno(errno);
-    struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
         fd = -1;
@@ -100,23 +100,17 @@ Result CheckOpenable(const Resolved& where, bool writes, bool& dangling) {
 // being opened, and every error is the one that status gives.
 Result OpenExisting(const Resolved& where, int flags, bool writes, int& fd, bool& dangling) {
     dangling = false;
-    if (where.listedRegular && !where.isRoot) {
-        fd = open(where.hostPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat status {};
-            if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-                if (!writes || !IsReadOnly(status, false)) return kNoError;
-                close(fd);
-                fd = -1;
-                return kErrAccessDenied;
-            }
-            close(fd);
-            fd = -1;
-        }
+    struct stat status {};
+    if (where.listedRegular && !where.isRoot &&
+        OpenRegular(where.hostPath, flags, fd, status) == kNoError) {
+        if (!writes || !IsReadOnly(status, false)) return kNoError;
+        close(fd);
+        fd = -1;
+        return kErrAccessDenied;
     }
     Result rc = CheckOpenable(where, writes, dangling);
     if (rc != kNoError) return rc;
-    return dangling ? OpenEmpty(fd) : OpenRegular(where.hostPath, flags, fd);
+    return dangling ? OpenEmpty(fd) : OpenRegular(where.hostPath, flags, fd, status);
 }
 
 std::time_t UnpackTime(std::uint16_t date, std::uint16_t time, bool& valid) {
