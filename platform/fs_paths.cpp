@@ -116,6 +116,15 @@ void LoseTrack(FilesState& state) {
     for (auto& [key, known] : state.tables) known.followed = false;
 }
 
+// Ends the run's watch: no directory is followed or watched any more.
+void StopWatching(FilesState& state) {
+    for (auto& [key, known] : state.tables) {
+        known.followed = false;
+        known.watch = -1;
+    }
+    state.watch.Close();
+}
+
 // Applies every event the host has queued since the last call to the directories followed:
 // each name created or moved in arrives, each name deleted or moved away goes, the last
 // event of a name deciding, and the new names are named. A lost event stops the following.
@@ -130,9 +139,7 @@ void CatchUp(FilesState& state) {
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (got <= 0) {
             // The instance cannot be read: nothing it would have told can be relied on.
-            LoseTrack(state);
-            for (auto& [key, known] : state.tables) known.watch = -1;
-            watch.Close();
+            StopWatching(state);
             return;
         }
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
@@ -639,9 +646,7 @@ void SetDirectoryWatch(bool allowed) {
     FilesState& state = State();
     state.watchAllowed = allowed;
     if (allowed) return;
-    LoseTrack(state);
-    for (auto& [key, known] : state.tables) known.watch = -1;
-    state.watch.Close();
+    StopWatching(state);
     state.watch.tried = false;
 }
 
