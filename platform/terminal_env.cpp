@@ -28,24 +28,40 @@ std::uint16_t ReadU16(const std::string& data, std::size_t at) {
                                       (static_cast<unsigned char>(data[at + 1]) << 8));
 }
 
+// The header of a compiled terminfo entry: the size of its numbers (2 bytes in the legacy
+// format, 4 in the extended-number one) and the sizes of its first sections.
+struct EntryHeader {
+    std::size_t numberSize = 0;
+    std::size_t namesSize = 0;
+    std::size_t boolCount = 0;
+    std::size_t numberCount = 0;
+};
+constexpr std::size_t kHeaderSize = 12;
+
+// False when data is no compiled terminfo entry.
+bool ReadHeader(const std::string& data, EntryHeader& header) {
+    if (data.size() < kHeaderSize) return false;
+    std::uint16_t magic = ReadU16(data, 0);
+    header.numberSize = magic == 0x011A ? 2 : magic == 0x021E ? 4 : 0;
+    if (header.numberSize == 0) return false;
+    header.namesSize = ReadU16(data, 2);
+    header.boolCount = ReadU16(data, 4);
+    header.numberCount = ReadU16(data, 6);
+    return true;
+}
+
 // The colours number of a compiled terminfo entry, -1 when absent or unreadable.
 int ColoursFromEntry(const std::string& data) {
-    constexpr std::size_t kHeader = 12;
     constexpr std::size_t kColoursIndex = 13;
-    if (data.size() < kHeader) return -1;
-    std::uint16_t magic = ReadU16(data, 0);
-    std::size_t numberSize = magic == 0x011A ? 2 : magic == 0x021E ? 4 : 0;
-    if (numberSize == 0) return -1;
-    std::size_t namesSize = ReadU16(data, 2);
-    std::size_t boolCount = ReadU16(data, 4);
-    std::size_t numberCount = ReadU16(data, 6);
-    if (numberCount <= kColoursIndex) return 0;
-    std::size_t numbers = kHeader + namesSize + boolCount;
+    EntryHeader header;
+    if (!ReadHeader(data, header)) return -1;
+    if (header.numberCount <= kColoursIndex) return 0;
+    std::size_t numbers = kHeaderSize + header.namesSize + header.boolCount;
     numbers += numbers & 1;  // the numbers start on an even offset
-    std::size_t at = numbers + kColoursIndex * numberSize;
-    if (at + numberSize > data.size()) return -1;
+    std::size_t at = numbers + kColoursIndex * header.numberSize;
+    if (at + header.numberSize > data.size()) return -1;
     std::int32_t value = static_cast<std::int16_t>(ReadU16(data, at));
-    if (numberSize == 4) {
+    if (header.numberSize == 4) {
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadU16(data, at)) |
                                           (static_cast<std::uint32_t>(ReadU16(data, at + 2)) << 16));
     }
@@ -54,15 +70,11 @@ int ColoursFromEntry(const std::string& data) {
 
 // Whether a compiled terminfo entry states bce (boolean 28 in the standard order).
 bool BackColourEraseFromEntry(const std::string& data) {
-    constexpr std::size_t kHeader = 12;
     constexpr std::size_t kBceIndex = 28;
-    if (data.size() < kHeader) return false;
-    std::uint16_t magic = ReadU16(data, 0);
-    if (magic != 0x011A && magic != 0x021E) return false;
-    std::size_t namesSize = ReadU16(data, 2);
-    std::size_t boolCount = ReadU16(data, 4);
-    std::size_t at = kHeader + namesSize + kBceIndex;
-    return boolCount > kBceIndex && at < data.size() && data[at] == 1;
+    EntryHeader header;
+    if (!ReadHeader(data, header)) return false;
+    std::size_t at = kHeaderSize + header.namesSize + kBceIndex;
+    return header.boolCount > kBceIndex && at < data.size() && data[at] == 1;
 }
 
 // A whole small file. Plain reads: a C++ file stream would set up the stream library's locale
@@ -82,10 +94,6 @@ bool ReadFile(const std::string& path, std::string& data) {
         data.append(buffer, static_cast<std::size_t>(n));
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The compiled terminfo entry of term, searched as the terminfo library searches: TERMINFO,
 // ~/.terminfo, TERMINFO_DIRS (an empty part for the system's directories), then those.
