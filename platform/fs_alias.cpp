@@ -143,13 +143,17 @@ std::string_view DirTable::HostAt(std::uint32_t offset) const {
 
 std::string_view DirTable::Host(std::size_t entry) const { return HostAt(names_[entry].host); }
 
-std::size_t DirTable::Find(std::string_view host) const {
+std::size_t DirTable::PlaceOf(std::string_view host) const {
     auto it = std::lower_bound(names_.begin(), names_.end(), host,
                                [&](const Name& name, std::string_view wanted) {
                                    return HostAt(name.host) < wanted;
                                });
-    return it != names_.end() && HostAt(it->host) == host ? static_cast<std::size_t>(it - names_.begin())
-                                                          : names_.size();
+    return static_cast<std::size_t>(it - names_.begin());
+}
+
+std::size_t DirTable::Find(std::string_view host) const {
+    std::size_t place = PlaceOf(host);
+    return place < names_.size() && HostAt(names_[place].host) == host ? place : names_.size();
 }
 
 bool DirTable::DosName(std::size_t entry, std::string& dos) const {
@@ -225,15 +229,10 @@ void DirTable::MergeFresh() {
     if (fresh_.size() * 8 <= names_.size()) {
         // A few names into many: each goes into its place.
         for (const Fresh& fresh : fresh_) {
-            std::string_view host = HostAt(fresh.host);
-            auto at = std::lower_bound(names_.begin(), names_.end(), host,
-                                       [&](const Name& name, std::string_view wanted) {
-                                           return HostAt(name.host) < wanted;
-                                       });
-            std::size_t place = static_cast<std::size_t>(at - names_.begin());
-            names_.insert(at, Name{fresh.host, kNoName});
-            present_.insert(present_.begin() + static_cast<std::ptrdiff_t>(place), true);
-            regular_.insert(regular_.begin() + static_cast<std::ptrdiff_t>(place), fresh.regular);
+            auto place = static_cast<std::ptrdiff_t>(PlaceOf(HostAt(fresh.host)));
+            names_.insert(names_.begin() + place, Name{fresh.host, kNoName});
+            present_.insert(present_.begin() + place, true);
+            regular_.insert(regular_.begin() + place, fresh.regular);
         }
         fresh_.clear();
         return;

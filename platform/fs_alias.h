@@ -67,6 +67,8 @@ private:
         std::uint32_t alias;  // kPlain, kNoName, or the alias number
     };
     std::string_view HostAt(std::uint32_t offset) const;
+    // The first entry whose host name is not before host in byte order (Size() when none).
+    std::size_t PlaceOf(std::string_view host) const;
     void MergeFresh();
     // Gives the unnamed present entries their names; Claims answers which entry holds an
     // 8.3 name and records a new holder.
