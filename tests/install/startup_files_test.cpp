@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "install/startup.h"
 #include "platform/files.h"
+#include "tests/support/kill.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmux.h"
 
@@ -106,45 +106,18 @@ protected:
                ShellQuote(name) + " " + ShellQuote(backup) + " " + kind + " " +
                ShellQuote(directory) + " 'C:\\Z'";
     }
-    // The file calls the update makes, by name, and how many of each.
-    std::map<std::string, int> FileCalls(const std::string& command) {
-        std::string log = dir / "trace.log";
-        int status = 0;
-        RunCapture("strace -f -qq -o " + ShellQuote(log) + " -e trace=%file,%desc " + command,
-                   &status);
-        EXPECT_EQ(status, 0);
-        std::map<std::string, int> calls;
-        std::istringstream lines(ReadHostFile(log));
-        std::remove(log.c_str());
-        for (std::string line; std::getline(lines, line);) {
-            std::size_t start = line.find_first_not_of("0123456789 ");
-            std::size_t paren = line.find('(', start);
-            if (start == std::string::npos || paren == std::string::npos) continue;
-            ++calls[line.substr(start, paren - start)];
-        }
-        return calls;
-    }
-
     // Runs command once for every file call it makes, killed at that call, each time from the
     // start that reset makes, and lets check judge what each kill left.
     template <typename Reset, typename Check>
     void KillEach(const std::string& command, Reset reset, Check check) {
         reset();
-        std::map<std::string, int> calls = FileCalls(command);
+        std::map<std::string, int> calls = CountFileCalls("", command, dir / "trace.log");
         int kills = 0;
-        for (const auto& [call, count] : calls) {
-            for (int n = 1; n <= count; ++n) {
-                SCOPED_TRACE(call + " #" + std::to_string(n));
-                reset();
-                int status = 0;
-                RunCapture("strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
-                               ":signal=KILL:when=" + std::to_string(n) + " " + command +
-                               " 2>/dev/null",
-                           &status);
-                if (status != 0) ++kills;
-                check();
-            }
-        }
+        KillAtEachCall("", command, calls, reset, [&](const std::string& call, int n, int status) {
+            SCOPED_TRACE(call + " #" + std::to_string(n));
+            if (status != 0) ++kills;
+            check();
+        });
         EXPECT_GT(kills, 10) << "the kills did not happen";
     }
 

@@ -9,67 +9,15 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/kill.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmux.h"
 
 namespace zk::test {
 namespace {
-
-// The system calls that touch files or descriptors, as strace groups them.
-constexpr char kFileCalls[] = "%file,%desc,fsync,fdatasync,sync_file_range";
-
-bool StraceWorks() {
-    int status = 0;
-    RunCapture("strace -f -qq -o /dev/null true 2>/dev/null", &status);
-    return status == 0;
-}
-
-// How often the command makes each file call (one run, traced).
-std::map<std::string, int> CountCalls(const std::string& place, const std::string& command,
-                                      const std::string& log) {
-    int status = 0;
-    RunCapture(place + "strace -f -qq -o " + ShellQuote(log) + " -e trace=" + kFileCalls + " " +
-                   command + " >/dev/null 2>&1",
-               &status);
-    EXPECT_EQ(status, 0) << command;
-    std::map<std::string, int> counts;
-    std::istringstream lines(ReadHostFile(log));
-    std::string line;
-    while (std::getline(lines, line)) {
-        // "1234  openat(AT_FDCWD, ...) = 3"; signals and exits have no parenthesis after a name.
-        std::size_t start = line.find_first_not_of("0123456789 ");
-        std::size_t paren = line.find('(', start);
-        if (start == std::string::npos || paren == std::string::npos) continue;
-        std::string name = line.substr(start, paren - start);
-        if (name.find_first_of(" +-<>") != std::string::npos) continue;
-        ++counts[name];
-    }
-    std::remove(log.c_str());
-    return counts;
-}
-
-// Runs command (after place, which sets its directory and environment) once for each of its
-// file calls counted, killed at that call; reset comes before every run, and seen(call, n,
-// status) after it.
-template <typename Reset, typename Seen>
-void KillAtEachCall(const std::string& place, const std::string& command,
-                    const std::map<std::string, int>& counts, Reset reset, Seen seen) {
-    for (const auto& [call, count] : counts) {
-        for (int n = 1; n <= count; ++n) {
-            reset();
-            int status = 0;
-            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
-                           ":signal=KILL:when=" + std::to_string(n) + " " + command +
-                           " >/dev/null 2>&1",
-                       &status);
-            seen(call, n, status);
-        }
-    }
-}
 
 // What a kill loop saw.
 struct KillTally {
@@ -90,7 +38,7 @@ KillTally KillAtEveryCall(const std::string& place, const std::string& command,
                           Reset reset, Result result) {
     KillTally tally;
     reset();
-    std::map<std::string, int> counts = CountCalls(place, command, log);
+    std::map<std::string, int> counts = CountFileCalls(place, command, log);
     EXPECT_EQ(result(), newContent) << "the untouched run";
     EXPECT_GT(counts["rename"] + counts["renameat"] + counts["renameat2"], 0);
     KillAtEachCall(place, command, counts, reset, [&](const std::string& call, int n, int status) {
@@ -293,7 +241,7 @@ TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
     const std::string command = ShellQuote(std::string(ZK_BIN_DIR) + "/copy_steps");
 
     reset();
-    std::map<std::string, int> counts = CountCalls(place, command, dir / "trace");
+    std::map<std::string, int> counts = CountFileCalls(place, command, dir / "trace");
     for (const Copy& copy : copies) EXPECT_EQ(dir.Read(copy.target), newOf(copy));
     int runs = 0, killed = 0, allOld = 0, allNew = 0, mixed = 0;
     KillAtEachCall(place, command, counts, reset, [&](const std::string& call, int n, int status) {

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <map>
 #include <string>
 
 #include "tests/setup/keymap_fixture.h"
+#include "tests/support/kill.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmux.h"
 
@@ -33,7 +35,9 @@ TEST(MapSaveKilled, EveryFileIsOldOrNew) {
         dir.Write("ZK/MINE.HLP", oldHelp);
         dir.Write("ZK/MINE.KBD", oldMap);
     };
-    const std::string driver = "cd " + ShellQuote(dir.Path()) + " && ZK_DRIVES=" +
+    // The leak checker of a sanitizer build cannot work under a tracer and would fail the run.
+    const std::string driver = "cd " + ShellQuote(dir.Path()) +
+                               " && ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" +
                                ShellQuote(ConfinedDrives(dir.Path())) + " ";
     const std::string program = ShellQuote(std::string(ZK_BIN_DIR) + "/mapsave_driver") +
                                 " 'C:\\ZK\\MINE' 1 CtrlF11";
@@ -45,37 +49,28 @@ TEST(MapSaveKilled, EveryFileIsOldOrNew) {
     ASSERT_NE(newHelp, oldHelp);
     ASSERT_NE(newMap, oldMap);
 
-    // The calls that open, write, flush, close, rename or remove files.
-    const char* const calls[] = {"openat", "write", "fsync", "fdatasync", "close", "rename",
-                                 "renameat2", "fchmod", "unlink", "unlinkat", "ftruncate",
-                                 "linkat"};
     int kills = 0;
-    for (const char* call : calls) {
-        for (int n = 1; n <= 60; ++n) {
-            restore();
-            std::string command = driver + "strace -f -qq -o /dev/null -e trace=" + call +
-                                  " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) +
-                                  " " + program + " >/dev/null 2>&1";
-            RunCapture(command, &status);
-            std::string kbd = dir.Read("ZK/MINE.KBD");
-            std::string hlp = dir.Read("ZK/MINE.HLP");
-            SCOPED_TRACE(std::string(call) + " #" + std::to_string(n));
-            EXPECT_TRUE(kbd == oldMap || kbd == newMap);
-            EXPECT_TRUE(hlp == oldHelp || hlp == newHelp);
-            EXPECT_FALSE(hlp == newHelp && kbd == oldMap);
-            if (status == 0) {
-                // Not killed: the call came fewer than n times; the save is complete.
-                EXPECT_EQ(kbd, newMap);
-                EXPECT_EQ(hlp, newHelp);
-                break;
-            }
-            // Killed at that call (by the signal, or as the shell reports it: 128 + 9). Under
-            // the sanitizers the runtime's own calls may end the run otherwise.
-            if ((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
-                (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL))
-                ++kills;
+    std::map<std::string, int> calls = CountFileCalls(driver, program, dir / "trace.log");
+    KillAtEachCall(driver, program, calls, restore, [&](const std::string& call, int n, int killed) {
+        std::string kbd = dir.Read("ZK/MINE.KBD");
+        std::string hlp = dir.Read("ZK/MINE.HLP");
+        SCOPED_TRACE(call + " #" + std::to_string(n));
+        EXPECT_TRUE(kbd == oldMap || kbd == newMap);
+        EXPECT_TRUE(hlp == oldHelp || hlp == newHelp);
+        EXPECT_FALSE(hlp == newHelp && kbd == oldMap);
+        if (killed == 0) {
+            // Not killed (a call the run makes after its last file is in place): the save is
+            // complete.
+            EXPECT_EQ(kbd, newMap);
+            EXPECT_EQ(hlp, newHelp);
+            return;
         }
-    }
+        // Killed at that call (by the signal, or as the shell reports it: 128 + 9). Under
+        // the sanitizers the runtime's own calls may end the run otherwise.
+        if ((WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) ||
+            (WIFEXITED(killed) && WEXITSTATUS(killed) == 128 + SIGKILL))
+            ++kills;
+    });
     EXPECT_GT(kills, 25);
 }
 

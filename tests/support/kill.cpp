@@ -1,0 +1,63 @@
+#include "tests/support/kill.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "tests/support/tempdir.h"
+#include "tests/support/tmux.h"
+
+namespace zk::test {
+
+namespace {
+// The system calls that touch files or descriptors, as strace groups them.
+constexpr char kFileCalls[] = "%file,%desc,fsync,fdatasync,sync_file_range";
+}  // namespace
+
+bool StraceWorks() {
+    int status = 0;
+    RunCapture("strace -f -qq -o /dev/null true 2>/dev/null", &status);
+    return status == 0;
+}
+
+std::map<std::string, int> CountFileCalls(const std::string& place, const std::string& command,
+                                          const std::string& log) {
+    int status = 0;
+    RunCapture(place + "strace -f -qq -o " + ShellQuote(log) + " -e trace=" + kFileCalls + " " +
+                   command + " >/dev/null 2>&1",
+               &status);
+    EXPECT_EQ(status, 0) << command;
+    std::map<std::string, int> counts;
+    std::istringstream lines(ReadHostFile(log));
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "1234  openat(AT_FDCWD, ...) = 3"; signals and exits have no parenthesis after a name.
+        std::size_t start = line.find_first_not_of("0123456789 ");
+        std::size_t paren = line.find('(', start);
+        if (start == std::string::npos || paren == std::string::npos) continue;
+        std::string name = line.substr(start, paren - start);
+        if (name.find_first_of(" +-<>") != std::string::npos) continue;
+        ++counts[name];
+    }
+    std::remove(log.c_str());
+    return counts;
+}
+
+void KillAtEachCall(const std::string& place, const std::string& command,
+                    const std::map<std::string, int>& counts, const std::function<void()>& reset,
+                    const std::function<void(const std::string&, int, int)>& seen) {
+    for (const auto& [call, count] : counts) {
+        for (int n = 1; n <= count; ++n) {
+            reset();
+            int status = 0;
+            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                           ":signal=KILL:when=" + std::to_string(n) + " " + command +
+                           " >/dev/null 2>&1",
+                       &status);
+            seen(call, n, status);
+        }
+    }
+}
+
+}  // namespace zk::test
