@@ -13,7 +13,7 @@ void FormatDecimal(std::uint32_t value, std::uint16_t width, char* buffer, char 
     while (i > 0) buffer[--i] = fill;
 }
 
-void FormatHex(std::uint32_t value, std::uint16_t width, char* buffer, char fill) {
+void FormatHex(std::uint64_t value, std::uint16_t width, char* buffer, char fill) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::uint16_t i = width;
     do {
@@ -24,7 +24,7 @@ void FormatHex(std::uint32_t value, std::uint16_t width, char* buffer, char fill
     while (i > 0) buffer[--i] = fill;
 }
 
-void FormatHex(std::uint32_t value, std::uint16_t width, char* buffer) {
+void FormatHex(std::uint64_t value, std::uint16_t width, char* buffer) {
     FormatHex(value, width, buffer, '0');
 }
 

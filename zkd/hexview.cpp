@@ -181,9 +181,7 @@ void HexFormatRow(const std::uint8_t* bytes, std::uint64_t offset, char* row) {
     while (digits < 10 && (offset >> (4 * digits)) != 0) ++digits;
     // Six digits end at column 8, seven at 8 too, eight and more at column 9.
     int first = digits <= 7 ? 9 - digits : 10 - digits;
-    for (int i = digits - 1, shift = 0; i >= 0; --i, shift += 4) {
-        row[first + i] = "0123456789ABCDEF"[(offset >> shift) & 0x0F];
-    }
+    FormatHex(offset, static_cast<std::uint16_t>(digits), row + first);
     for (int i = 0; i < 16; ++i) {
         int column = i < 8 ? 12 + 3 * i : 37 + 3 * (i - 8);
         FormatHex(bytes[i], 2, row + column);
