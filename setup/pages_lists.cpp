@@ -174,13 +174,16 @@ const char* const kCompileEntryLines[] = {
     "",
 };
 
-// A file-type page's grid and the table it shows.
+// A file-type page's grid, the table it shows, the prefix of the table's keys, and the editor
+// of one entry (told when the table holds as many entries as the grid shows).
 struct FileTypeTable {
     const ListGrid* grid;
     ListKind kind;
+    const char* keyPrefix;
+    void (*edit)(const std::string& extension, bool full);
 };
-const FileTypeTable kTabsTable = {&kTabsGrid, kListTabs};
-const FileTypeTable kCompileTable = {&kCompileGrid, kListCompile};
+const FileTypeTable kTabsTable = {&kTabsGrid, kListTabs, "TAB.", EditTabsAndMargin};
+const FileTypeTable kCompileTable = {&kCompileGrid, kListCompile, "COMP.", EditCompileCommand};
 
 void EndPage(const Page& page) {
     if (page.redrawsMenu) RedrawMenu();
@@ -332,29 +335,20 @@ KeyCode EditQueryPathDictionary(const Page& page) {
 
 // ---- File-type tables -----------------------------------------------------------------------
 
-KeyCode EditTabsTable(const Page& page) {
+KeyCode EditFileTypeTable(const Page& page, const FileTypeTable& types) {
     std::int16_t selection = 0;
     FileTypePick pick;
-    while (FileTypeGrid(page, kTabsTable, &selection, &pick)) {
-        StringList& table = SettingsList(kListTabs);
-        if (pick.remove) ListRemove(table, ("TAB." + pick.extension).c_str());
-        else EditTabsAndMargin(pick.extension, ListCount(table) >= kMostTabs);
+    while (FileTypeGrid(page, types, &selection, &pick)) {
+        StringList& table = SettingsList(types.kind);
+        if (pick.remove) ListRemove(table, (types.keyPrefix + pick.extension).c_str());
+        else types.edit(pick.extension, ListCount(table) >= types.grid->most);
     }
     EndPage(page);
     return LastKey;
 }
 
-KeyCode EditCompileTable(const Page& page) {
-    std::int16_t selection = 0;
-    FileTypePick pick;
-    while (FileTypeGrid(page, kCompileTable, &selection, &pick)) {
-        StringList& table = SettingsList(kListCompile);
-        if (pick.remove) ListRemove(table, ("COMP." + pick.extension).c_str());
-        else EditCompileCommand(pick.extension, ListCount(table) >= kMostCompile);
-    }
-    EndPage(page);
-    return LastKey;
-}
+KeyCode EditTabsTable(const Page& page) { return EditFileTypeTable(page, kTabsTable); }
+KeyCode EditCompileTable(const Page& page) { return EditFileTypeTable(page, kCompileTable); }
 
 }  // namespace
 
