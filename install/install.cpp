@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "install/startup.h"
 #include "platform/console.h"
@@ -25,6 +26,30 @@ void InstallReset() {
     if (state.copyBuffer != nullptr) DosFreeSeg(state.copyBuffer);
     state.~InstallState();
     new (&state) InstallState();
+}
+
+Result InstallReadFile(const char* path, std::uint32_t limit, std::string* content) {
+    content->clear();
+    HFile handle = 0;
+    std::uint16_t action = 0;
+    if (Result r = DosOpen(path, &handle, &action, 0, 0, kOpenExistOpen,
+                           kAccessReadOnly | kShareDenyWrite, 0)) {
+        return r;
+    }
+    std::vector<char> chunk(32768);
+    Result result = 0;
+    for (;;) {
+        std::uint16_t got = 0;
+        if (DosRead(handle, chunk.data(), static_cast<std::uint16_t>(chunk.size()), &got) != 0 ||
+            content->size() + got > limit) {
+            result = kErrReadFault;
+            break;
+        }
+        if (got == 0) break;
+        content->append(chunk.data(), got);
+    }
+    DosClose(handle);
+    return result;
 }
 
 void InstallWriteDirect(const char* text, std::uint16_t count, std::uint16_t row,

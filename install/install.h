@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/types.h"
+
 namespace zk {
 
 // The installer's attributes, one table for colour and one for monochrome.
@@ -67,6 +69,10 @@ bool InstallDialog();          // destination and boot drive; false also for Exi
 bool InstallDirectories();     // the destination and its sub-directories
 bool InstallCopyFiles();       // the copy steps with their progress line
 bool InstallUpdateSettings();  // RES=, TEMP= and MAC= of the copied Z.ENV
+
+// Reads the whole of a file of at most limit bytes into content: 0, the open's error (2 for a
+// missing file), or 30 when a read fails or the file is larger.
+Result InstallReadFile(const char* path, std::uint32_t limit, std::string* content);
 
 // Writes characters straight to the screen, past the screen copy, keeping the attributes.
 void InstallWriteDirect(const char* text, std::uint16_t count, std::uint16_t row,

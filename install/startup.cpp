@@ -188,27 +188,9 @@ namespace {
 // permission, a read error, too large): the update must then leave it alone.
 bool ReadStartupFile(const char* path, StartupContent& content) {
     content = StartupContent();
-    HFile handle = 0;
-    std::uint16_t action = 0;
-    Result r =
-        DosOpen(path, &handle, &action, 0, 0, kOpenExistOpen, kAccessReadOnly | kShareDenyWrite, 0);
-    if (r == kErrFileNotFound) return true;
-    if (r != 0) return false;
-    content.present = true;
-    std::vector<char> chunk(32768);
-    bool ok = true;
-    for (;;) {
-        std::uint16_t got = 0;
-        if (DosRead(handle, chunk.data(), static_cast<std::uint16_t>(chunk.size()), &got) != 0 ||
-            content.bytes.size() + got > kMaxStartupFile) {
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        content.bytes.append(chunk.data(), got);
-    }
-    DosClose(handle);
-    return ok;
+    Result r = InstallReadFile(path, kMaxStartupFile, &content.bytes);
+    content.present = r == 0;
+    return r == 0 || r == kErrFileNotFound;
 }
 
 }  // namespace

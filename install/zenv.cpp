@@ -2,7 +2,6 @@
 #include "install/zenv.h"
 
 #include <cstring>
-#include <vector>
 
 #include "install/install.h"
 #include "platform/files.h"
@@ -53,26 +52,8 @@ std::string ZenvPointAt(const std::string& content, const std::string& destinati
 bool InstallUpdateSettings() {
     InstallState& state = Install();
     std::string path = state.destination + "\\Z.ENV";
-    HFile handle = 0;
-    std::uint16_t action = 0;
-    bool ok = DosOpen(path.c_str(), &handle, &action, 0, 0, kOpenExistOpen,
-                      kAccessReadOnly | kShareDenyWrite, 0) == 0;
     std::string content;
-    if (ok) {
-        std::vector<char> chunk(32768);
-        for (;;) {
-            std::uint16_t got = 0;
-            if (DosRead(handle, chunk.data(), static_cast<std::uint16_t>(chunk.size()), &got) !=
-                    0 ||
-                content.size() + got > kMaxSettingsFile) {
-                ok = false;
-                break;
-            }
-            if (got == 0) break;
-            content.append(chunk.data(), got);
-        }
-        DosClose(handle);
-    }
+    bool ok = InstallReadFile(path.c_str(), kMaxSettingsFile, &content) == 0;
     if (ok) {
         std::string updated = ZenvPointAt(content, state.destination);
         ok = DosReplaceFile(path.c_str(), updated.data(),
