@@ -240,8 +240,7 @@ bool OpenMap(const char* name, bool fallback) {
 }
 
 void Leave() {
-    DrawTitleBar();
-    DrawMainMenu(0);
+    RedrawMenu();
     MapBuffersRelease();
     CursorShow();
 }

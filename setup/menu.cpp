@@ -133,6 +133,11 @@ void DrawMainMenu(std::uint16_t footer) {
     }
 }
 
+void RedrawMenu() {
+    DrawTitleBar();
+    DrawMainMenu(0);
+}
+
 KeyCode PageSequence(const Page* const* pages, std::int16_t first, std::int16_t count) {
     std::int16_t i = LastKey == kKeyPgUp ? static_cast<std::int16_t>(count - 1) : first;
     KeyCode result = LastKey;

@@ -14,6 +14,9 @@ void DrawTitleBar();
 // The menu box with its labels and separator; footer 1 adds the key hints, footer 0 puts the
 // light bar on the current menu entry (none when it is -1).
 void DrawMainMenu(std::uint16_t footer);
+// The title frame and the main menu with the bar on the current entry, drawn again over a
+// page or a full-screen editor that covered them.
+void RedrawMenu();
 // Runs pages first..count-1 (from the last one when LastKey is PgUp); returns the key that
 // ended the sequence. A page draws its own window, changes only Settings (or its own files),
 // and returns the key that ended it: PgDn goes on, PgUp goes back, Esc leaves, any other key

@@ -1,6 +1,7 @@
 // Running a page record.
 #include "setup/page.h"
 
+#include "setup/menu.h"
 #include "toolkit/windows.h"
 
 namespace zk {
@@ -14,6 +15,10 @@ KeyCode Page::operator()() const {
 void DrawPageWindow(const Page& page, const char* footer) {
     DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
                page.help, page.title, 0, footer);
+}
+
+void EndPage(const Page& page) {
+    if (page.redrawsMenu) RedrawMenu();
 }
 
 }  // namespace zk

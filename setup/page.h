@@ -147,6 +147,8 @@ struct Page {
 
 // Draws the page's window in the page slot: its frame, title and help lines, and the footer.
 void DrawPageWindow(const Page& page, const char* footer);
+// After the page: the title frame and the main menu drawn again when the record asks for it.
+void EndPage(const Page& page);
 
 // The bodies of the kinds.
 KeyCode RunChoicePage(const Page& page);

@@ -106,8 +106,7 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
             result = 0;
         }
     }
-    DrawTitleBar();
-    DrawMainMenu(0);
+    RedrawMenu();
     return result;
 }
 

@@ -269,8 +269,7 @@ KeyCode ChooseKeyboardMap(const Page& record) {
                     ShowWorking(1);
                     EditKeyboardMap(name.c_str(), TogGetFlag(kTogStandardKeyboard) == 1);
                     page.Fill();
-                    DrawTitleBar();
-                    DrawMainMenu(0);
+                    RedrawMenu();
                     std::snprintf(page.current, sizeof page.current, "%.14s", name.c_str());
                     page.PlaceBar();
                     ShowWorking(0);

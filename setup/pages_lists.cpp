@@ -42,11 +42,6 @@ std::string EntryName(const char* text) {
     return GridNameOf(text, '.', '\0', kSettingsLineMax);
 }
 
-void RedrawMenu() {
-    DrawTitleBar();
-    DrawMainMenu(0);
-}
-
 // ---- Skip list ------------------------------------------------------------------------------
 
 constexpr std::int16_t kMostSkipped = 18;
@@ -184,10 +179,6 @@ struct FileTypeTable {
 };
 const FileTypeTable kTabsTable = {&kTabsGrid, kListTabs, "TAB.", EditTabsAndMargin};
 const FileTypeTable kCompileTable = {&kCompileGrid, kListCompile, "COMP.", EditCompileCommand};
-
-void EndPage(const Page& page) {
-    if (page.redrawsMenu) RedrawMenu();
-}
 
 // What the user picked in a file-type grid: "*" for Default, or the extension.
 struct FileTypePick {

@@ -228,8 +228,7 @@ KeyCode ExplainQueryPatterns(const Page& page) {
         if (key == kKeyPgUp || key == kKeyPgDn || key == kKeyEsc) return key;
         if (key == kKeyEnter) {
             EditQueryPatterns();
-            DrawTitleBar();
-            DrawMainMenu(0);
+            RedrawMenu();
         }
     }
 }

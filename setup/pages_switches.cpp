@@ -24,15 +24,8 @@ const KeyCode kNumberExitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp};
 constexpr std::uint16_t kTextColumn = 32;
 
 void DrawPage(const Page& page, const char* footer) {
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
-               page.help, page.title, 0, footer);
+    DrawPageWindow(page, footer);
     if (page.draws) page.draws();
-}
-
-void EndPage(const Page& page) {
-    if (!page.redrawsMenu) return;
-    DrawTitleBar();
-    DrawMainMenu(0);
 }
 
 long Clamp(long value, long low, long high) {
