@@ -46,9 +46,7 @@ public:
         Shot shot;
         for (std::uint16_t row = 0; row < 25; ++row) {
             shot.rows.push_back(Text(row));
-            std::string attrs;
-            for (std::uint16_t col = 0; col < 80; ++col) attrs += static_cast<char>(Attr(row, col));
-            shot.attrs.push_back(attrs);
+            shot.attrs.push_back(Attrs(row));
         }
         shot.cursorRow = CursorRow();
         shot.cursorCol = CursorCol();

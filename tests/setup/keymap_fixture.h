@@ -128,9 +128,7 @@ private:
         Picture picture;
         for (std::uint16_t row = 0; row < 25; ++row) {
             picture.rows.push_back(Text(row));
-            std::string attrs;
-            for (std::uint16_t col = 0; col < 80; ++col) attrs += static_cast<char>(Attr(row, col));
-            picture.attrs.push_back(attrs);
+            picture.attrs.push_back(Attrs(row));
         }
         pictures.push_back(picture);
     }

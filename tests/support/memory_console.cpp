@@ -156,4 +156,10 @@ std::string MemoryConsole::Text(std::uint16_t row, std::uint16_t col,
     return text;
 }
 
+std::string MemoryConsole::Attrs(std::uint16_t row) const {
+    std::string attrs;
+    for (std::uint16_t col = 0; col < kColumns; ++col) attrs += static_cast<char>(Attr(row, col));
+    return attrs;
+}
+
 }  // namespace zk

@@ -62,6 +62,8 @@ public:
     std::uint8_t Attr(std::uint16_t row, std::uint16_t col) const;
     // The characters of a row (or of count cells from col), as the code page 437 bytes.
     std::string Text(std::uint16_t row, std::uint16_t col = 0, std::uint16_t count = 80) const;
+    // The attributes of a row's 80 cells, one byte each.
+    std::string Attrs(std::uint16_t row) const;
     std::uint16_t Rows() const { return rows_; }
     std::uint16_t CursorRow() const { return curRow_; }
     std::uint16_t CursorCol() const { return curCol_; }

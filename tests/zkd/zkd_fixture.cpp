@@ -27,9 +27,7 @@ Snapshot ScriptConsole::Now() const {
     Snapshot shot;
     for (std::uint16_t row = 0; row < Rows(); ++row) {
         shot.text.push_back(Text(row));
-        std::string attrs;
-        for (std::uint16_t col = 0; col < 80; ++col) attrs += static_cast<char>(Attr(row, col));
-        shot.attrs.push_back(attrs);
+        shot.attrs.push_back(Attrs(row));
     }
     shot.cursorRow = CursorRow();
     shot.cursorCol = CursorCol();
