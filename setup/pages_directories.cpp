@@ -36,10 +36,7 @@ std::string DefaultDirectory(DirectoryDefault kind) {
     return directory;
 }
 
-void DrawDirectoryPage(const Page& page) {
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage],
-               page.help, page.title, 0, kDirectoryFooter);
-}
+void DrawDirectoryPage(const Page& page) { DrawPageWindow(page, kDirectoryFooter); }
 
 void StoreDirectory(FixedKey key, const char* directory) {
     if (key != kFixedBak) {
@@ -253,8 +250,7 @@ KeyCode ChooseBackupOption(const Page& page) {
     static const std::uint16_t kOptionRows[] = {6, 9, 12};
     const char* value = SettingsValue(kFixedBak);
     std::uint16_t option = !value ? kSameDirectory : (*value ? kSpecialDirectory : kNoBackups);
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage], page.help,
-               page.title, 0, kBackupFooter);
+    DrawPageWindow(page, kBackupFooter);
     // The bar covers " A ", " B " or " C ", the cursor on the letter.
     LightBar bar;
     bar.count = 3;

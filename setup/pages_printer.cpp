@@ -62,8 +62,7 @@ void WriteValue(const char* text, std::uint16_t row, std::uint16_t col) {
 }
 
 void DrawPrinterPage(const Page& page) {
-    DrawWindow(page.top, page.left, page.bottom, page.right, SetupAttrs.slot[kSlotPage], page.help,
-               page.title, 0, " \x18 \x19 \x1B \x1A PgUp PgDn Esc ");
+    DrawPageWindow(page, " \x18 \x19 \x1B \x1A PgUp PgDn Esc ");
     for (int field = kLeftMargin; field <= kPageSize; ++field) {
         const std::string text = TogGetText(kPlaces[field].tog);
         WriteValue(text.empty() ? "0" : text.c_str(), kPlaces[field].row, kPlaces[field].col);
