@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/replace.h"
 #include "toolkit/findfile.h"
+#include "toolkit/search.h"
 #include "toolkit/sorting.h"
 
 namespace zk {
@@ -21,15 +22,6 @@ namespace zk {
 namespace {
 
 std::unique_ptr<KeyMap> loaded;
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const char* a, const char* b, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    }
-    return true;
-}
 
 std::string_view HelpView(const KeyMap& map) {
     return std::string_view(reinterpret_cast<const char*>(map.help), map.helpSize);

@@ -92,17 +92,6 @@ bool PlainBaseName(const std::string& name) {
     return true;
 }
 
-// The start of text matches the whole of prefix, letters compared without case.
-bool StartsWithNoCase(const char* text, const std::string& prefix) {
-    for (char b : prefix) {
-        char a = *text++;
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b) return false;
-    }
-    return true;
-}
-
 std::string FieldText(const StringList& list, std::uint16_t field) {
     const char* text = ListAt(list, field);
     const char* equals = text ? std::strchr(text, '=') : nullptr;
@@ -287,7 +276,7 @@ KeyCode ChooseDefaultMacroSet(const Page& page) {
     if (const char* value = SettingsValue(kFixedMacs)) {
         for (std::int16_t i = 0; i < shown; ++i) {
             const std::string& base = names[static_cast<std::size_t>(i)];
-            if (!base.empty() && StartsWithNoCase(value, base)) {
+            if (!base.empty() && StartsWithNoCase(value, base.c_str())) {
                 selection = static_cast<std::int16_t>(i + 1);
             }
         }

@@ -31,15 +31,6 @@ void SetKbd(const char* name) {
     else SettingsSetValue(kFixedKbd, name);
 }
 
-bool EqualNoCase(const char* a, const char* b, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- The standard keyboard ---------------------------------------------------------------

@@ -37,16 +37,6 @@ constexpr const char* kSettingsName = "Z.ENV";
 constexpr char kTogDefaults[kTogFields + 1] = "100KKK11K10KK11E0EEEEK0K0111E00EEKKK";
 static_assert(sizeof kTogDefaults == kTogFields + 1, "one default per TOG= field");
 
-bool StartsWithNoCase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix) {
-        char a = *text, b = *prefix;
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b) return false;
-    }
-    return true;
-}
-
 Settings& TheSettings() { return Setup().settings; }
 
 std::string JoinPath(const char* directory, const char* name) {
