@@ -188,7 +188,7 @@ void ListFormatLine(const FileFindBuf& record, char* line) {
     std::memset(line, ' ', kListLineLength);
     std::memcpy(line, record.name, 8);
     std::memcpy(line + 9, record.name + 9, 3);
-    if ((record.attr & kAttrDirectory) != 0) {
+    if (ListIsDirectory(record)) {
         std::memcpy(line + 13, " <DIR>", 6);
     } else {
         FormatDecimal(record.size, 10, line + 13, ' ');
