@@ -79,10 +79,6 @@ private:
         std::uint64_t line;
         std::uint64_t start;
     };
-    // Reads the next piece of the file for the forward scan; false at its end.
-    bool ReadOn(Scanner& scanner, std::uint64_t& position, std::vector<std::uint8_t>& buffer,
-                bool& error);
-
     ByteReader read_;
     void* context_;
     std::vector<std::uint8_t> buffer_;
