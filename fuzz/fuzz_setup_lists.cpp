@@ -42,7 +42,9 @@ std::string RoundTrip(const std::string& text, char separator, std::uint16_t max
     }
     std::string joined = text;
     zk::JoinFromList(list.list, joined, separator);
-    Check(joined.size() <= 252);
+    // A piece is joined while the text stays within 252 characters; the separator after the
+    // last one makes a line of 253 at most, the longest line Z.ENV holds.
+    Check(joined.size() <= 253);
     return joined;
 }
 
