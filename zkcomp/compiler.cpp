@@ -180,8 +180,8 @@ std::int16_t MacroCompile(TextReader& source, const std::string& fileName, ByteO
         macro.push_back(0);
         macro.push_back(0);
         target.Write(macro.data(), macro.size());
-        target.Flush();
-        if (target.Failed()) {
+        // The success line only once the macro is in its place.
+        if (!target.Finish()) {
             report << "Error: writing the target file\n";
             result = kResultFailed;
         } else {

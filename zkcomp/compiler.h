@@ -24,8 +24,9 @@ struct CompileCounts {
 
 // Compiles the source and writes the report (banner, error lines, summary) to report;
 // fileName is the name shown in the report. The compiled macro, end word included, is
-// written to target only when the run succeeds, and flushed before the success line is
-// printed. Returns 0, 4 (errors, or the target could not be written) or -1 (too large).
+// written to target only when the run succeeds, and the target is finished (for a replaced
+// file: committed) before the success line is printed. Returns 0, 4 (errors, or the target
+// could not be written) or -1 (too large).
 std::int16_t MacroCompile(TextReader& source, const std::string& fileName, ByteOutput& target,
                           std::ostream& report, CompileCounts* counts = nullptr);
 

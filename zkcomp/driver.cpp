@@ -184,9 +184,11 @@ int ZkcompRun(int argc, char** argv, std::ostream& out) {
         return kResultFailed;
     }
 
+    // A run that fails drops the new file: the file of the target's name, if any, stays as it
+    // was.
     std::int16_t result;
     ByteInput input(source);
-    ByteOutput output(target);
+    ByteOutput output = ByteOutput::Replacing(target);
     if (compile) {
         TextReader reader(input);
         result = MacroCompile(reader, sourcePath.substr(FileNameStart(sourcePath)), output, out);
@@ -194,24 +196,15 @@ int ZkcompRun(int argc, char** argv, std::ostream& out) {
         std::vector<HelpEntry> help;
         result = HelpLoad(help);
         if (result == kResultOk) result = MacroDecompile(input, help, output);
-        if (result == kResultOk) output.Flush();
         if (result == kResultOk && input.Failed()) {
             out << "Error: reading the source file\n";
             result = kResultFailed;
-        } else if (result == kResultOk && output.Failed()) {
+        } else if (result == kResultOk && !output.Finish()) {
             out << "Error: writing the target file\n";
             result = kResultFailed;
         }
     }
     std::fclose(source);
-    if (result != kResultOk) {
-        PlatFReplaceAbandon(target);
-    } else if (PlatFReplaceCommit(target) != kNoError) {
-        out << "Error: writing the target file\n";
-        result = kResultFailed;
-    }
-    // A failed run leaves no output file behind.
-    if (result != kResultOk) DosDelete(targetPath.c_str(), 0);
     out.flush();
     return result & 0xFF;
 }

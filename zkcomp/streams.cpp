@@ -1,6 +1,8 @@
 // Byte and text streams over a host stream or over memory.
 #include "zkcomp/streams.h"
 
+#include "platform/replace.h"
+
 namespace zk {
 
 int ByteInput::Get() {
@@ -54,8 +56,30 @@ void ByteOutput::Write(const void* data, std::size_t length) {
     if (std::fwrite(data, 1, length, file_) != length) failed_ = true;
 }
 
-void ByteOutput::Flush() {
-    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
+ByteOutput::ByteOutput(ByteOutput&& other) noexcept
+    : file_(other.file_), memory_(other.memory_), failed_(other.failed_),
+      replacing_(other.replacing_) {
+    other.replacing_ = false;
+}
+
+ByteOutput::~ByteOutput() {
+    if (replacing_) PlatFReplaceAbandon(file_);
+}
+
+bool ByteOutput::Finish() {
+    if (replacing_) {
+        replacing_ = false;
+        // The commit refuses a stream with a failed write and leaves the target as it was.
+        if (failed_) {
+            PlatFReplaceAbandon(file_);
+        } else if (PlatFReplaceCommit(file_) != kNoError) {
+            failed_ = true;
+        }
+        file_ = nullptr;
+    } else if (file_ != nullptr && std::fflush(file_) != 0) {
+        failed_ = true;
+    }
+    return !failed_;
 }
 
 void ByteOutput::WriteText(std::string_view text) {

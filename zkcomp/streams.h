@@ -53,14 +53,29 @@ private:
 
 class ByteOutput {
 public:
+    // A stream the caller owns and closes.
     explicit ByteOutput(std::FILE* file) : file_(file) {}
     explicit ByteOutput(std::string* memory) : memory_(memory) {}
+    // A stream from PlatFReplaceBegin, owned by the output: Finish commits it, and an output
+    // destroyed before it finished drops the new file, so the target keeps its old contents.
+    static ByteOutput Replacing(std::FILE* file) {
+        ByteOutput output(file);
+        output.replacing_ = true;
+        return output;
+    }
+    ByteOutput(ByteOutput&& other) noexcept;
+    ByteOutput(const ByteOutput&) = delete;
+    ByteOutput& operator=(const ByteOutput&) = delete;
+    ByteOutput& operator=(ByteOutput&&) = delete;
+    ~ByteOutput();
 
     void Write(const void* data, std::size_t length);
     // Writes text, every '\n' as CR LF.
     void WriteText(std::string_view text);
-    // Pushes buffered bytes to the file; a failure counts as a failed write.
-    void Flush();
+    // Ends the output: pushes buffered bytes to the file and, for a replacing output, puts
+    // the new file in the target's place. False when a write failed or the file could not
+    // take its place (the target then keeps its old contents).
+    bool Finish();
     // True after a short or failed write.
     bool Failed() const { return failed_; }
 
@@ -68,6 +83,7 @@ private:
     std::FILE* file_ = nullptr;
     std::string* memory_ = nullptr;
     bool failed_ = false;
+    bool replacing_ = false;  // file_ is a replace stream still to be committed or dropped
 };
 
 }  // namespace zk

@@ -250,21 +250,22 @@ TEST_F(ZkcompDrive, MacroDirectory) {
     }
 }
 
-TEST_F(ZkcompDrive, FailedRunsLeaveNoTarget) {
-    // Compile errors: status 4, and a macro of that name from before is gone too.
+TEST_F(ZkcompDrive, FailedRunsKeepTheOldTarget) {
+    // Compile errors: status 4, no new file, and a macro of that name from before stays whole.
     root.Write("work/BAD.MMM", "Down\r\nDwn\r\n");
     root.Write("z/mac/BAD.MAC", Bytes("00 48 00 00"));
     EXPECT_EQ(Run({"BAD.MMM"}), 4);
     EXPECT_EQ(output, std::string(kBanner) + "BAD.MMM\nBAD.MMM(2) : error: syntax error: Dwn\n" +
                           "1 errors in 2 lines.\n");
-    EXPECT_EQ(Files(), FilesWith({"work/BAD.MMM"}));
-    // Too large: status 255.
+    EXPECT_EQ(Files(), FilesWith({"work/BAD.MMM", "z/mac/BAD.MAC"}));
+    EXPECT_EQ(Hex(root.Read("z/mac/BAD.MAC")), "00 48 00 00");
+    // Too large: status 255; without a macro from before, none is left.
     std::string big;
     for (int i = 0; i < 600; ++i) big += "Down 255\r\n";
     root.Write("work/BIG.MMM", big);
     EXPECT_EQ(Run({"BIG.MMM"}), 255);
     EXPECT_EQ(output, std::string(kBanner) + "BIG.MMM\nError: macro file too large\n");
-    EXPECT_EQ(Files(), FilesWith({"work/BAD.MMM", "work/BIG.MMM"}));
+    EXPECT_EQ(Files(), FilesWith({"work/BAD.MMM", "work/BIG.MMM", "z/mac/BAD.MAC"}));
     // The largest macro still fits.
     big.clear();
     for (int i = 0; i < 511; ++i) big += "Down 255\r\n";
@@ -274,26 +275,31 @@ TEST_F(ZkcompDrive, FailedRunsLeaveNoTarget) {
 }
 
 TEST_F(ZkcompDrive, DecompileWithoutHelp) {
+    // Status 1, no message, and a hand-written source of the target's name stays whole.
     root.Write("work/FOO.MAC", Bytes("00 50 00 00"));
     root.Write("z/mac/FOO.MMM", "old\r\n");
     std::filesystem::remove(root / "z/ZK.HLP");
     EXPECT_EQ(Run({"FOO.MAC"}), 1);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(Files(), (std::set<std::string>{"work/FOO.MAC", "z/Z.ENV"}));
+    EXPECT_EQ(Files(), (std::set<std::string>{"work/FOO.MAC", "z/Z.ENV", "z/mac/FOO.MMM"}));
+    EXPECT_EQ(root.Read("z/mac/FOO.MMM"), "old\r\n");
     // An unreadable help file is the same.
     root.Write("z/ZK.HLP", "x");
     std::filesystem::permissions(root / "z/ZK.HLP", std::filesystem::perms::none);
     if (access((root / "z/ZK.HLP").c_str(), R_OK) != 0) {  // root reads anything
         EXPECT_EQ(Run({"FOO.MAC"}), 1);
-        EXPECT_FALSE(root.Exists("z/mac/FOO.MMM"));
+        EXPECT_EQ(root.Read("z/mac/FOO.MMM"), "old\r\n");
     }
     std::filesystem::permissions(root / "z/ZK.HLP", std::filesystem::perms::owner_all);
-    // A help "file" that is a directory cannot be read by anyone.
+    // A help "file" that is a directory cannot be read by anyone; without a source from
+    // before, none is left.
     std::filesystem::remove(root / "z/ZK.HLP");
+    std::filesystem::remove(root / "z/mac/FOO.MMM");
     root.MakeDir("z/ZK.HLP");
     EXPECT_EQ(Run({"FOO.MAC"}), 1);
     EXPECT_EQ(output, "");
     EXPECT_FALSE(root.Exists("z/mac/FOO.MMM"));
+    EXPECT_EQ(Files(), (std::set<std::string>{"work/FOO.MAC", "z/Z.ENV"}));
 }
 
 TEST_F(ZkcompDrive, HelpFileWithOffsetsOutsideIt) {

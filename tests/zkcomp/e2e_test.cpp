@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/kill.h"
 #include "tests/support/tempdir.h"
 #include "tests/zkcomp/zkcomp_support.h"
 
@@ -27,13 +30,21 @@ struct Finished {
     std::string err;
 };
 
+// How a run is started: under a wrapper command (strace), with a file-size limit.
+struct Under {
+    std::vector<std::string> wrapper;  // the wrapper's path and arguments, before the program
+    rlim_t fileLimit = RLIM_INFINITY;
+};
+
 // Runs the program in directory with exactly the environment given.
 Finished RunProgram(const std::vector<std::string>& args, const std::string& directory,
-                    const std::map<std::string, std::string>& env) {
+                    const std::map<std::string, std::string>& env, const Under& under = {}) {
     std::string program = std::string(ZK_BIN_DIR) + "/Zkcomp";
     std::vector<std::string> envText;
     for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
     std::vector<char*> argv;
+    std::vector<std::string> wrapper = under.wrapper;
+    for (std::string& word : wrapper) argv.push_back(word.data());
     argv.push_back(program.data());
     std::vector<std::string> argsCopy = args;
     for (std::string& arg : argsCopy) argv.push_back(arg.data());
@@ -55,7 +66,9 @@ Finished RunProgram(const std::vector<std::string>& args, const std::string& dir
         int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);
         if (chdir(directory.c_str()) != 0) _exit(126);
-        execve(program.c_str(), argv.data(), envp.data());
+        rlimit limit{under.fileLimit, under.fileLimit};
+        if (under.fileLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -152,6 +165,39 @@ TEST_F(ZkcompProcess, FailuresAndTheirStatuses) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(root.Exists("z/mac/FOO.MMM"));
+}
+
+TEST_F(ZkcompProcess, AWriteThatFailsKeepsTheOldTarget) {
+    // A full disk (a short write) or a flush that fails when the new file is put in place:
+    // the run fails with status 4 and no success line, and the old target stays whole.
+    const std::string oldMacro = Bytes("00 48 00 00");
+    const std::string oldSource = "Up\r\n";
+    std::vector<std::pair<std::string, Under>> ways = {
+        {"a file-size limit", Under{{}, 1}},
+    };
+    if (test::StraceWorks()) {
+        ways.push_back({"fsync failing", Under{{"/usr/bin/env", "strace", "-f", "-qq", "-o",
+                                                "/dev/null", "-e", "trace=fsync", "-e",
+                                                "inject=fsync:error=ENOSPC"}}});
+    }
+    std::string source;
+    for (int i = 0; i < 300; ++i) source += "Down\r\nUp\r\n";
+    root.Write("work/FOO.MMM", source);
+    root.Write("work/BAR.MAC", Bytes("00 50 00 48 00 00"));
+    for (const auto& [name, under] : ways) {
+        SCOPED_TRACE(name);
+        root.Write("z/mac/FOO.MAC", oldMacro);
+        root.Write("z/mac/BAR.MMM", oldSource);
+        Finished run = RunProgram({"FOO.MMM"}, root / "work", Env(), under);
+        EXPECT_EQ(run.status, 4) << run.err;
+        EXPECT_EQ(run.out, std::string(kBanner) + "FOO.MMM\nError: writing the target file\n");
+        run = RunProgram({"BAR.MAC"}, root / "work", Env(), under);
+        EXPECT_EQ(run.status, 4) << run.err;
+        EXPECT_EQ(run.out, "Error: writing the target file\n");
+        EXPECT_EQ(root.Read("z/mac/FOO.MAC"), oldMacro);
+        EXPECT_EQ(root.Read("z/mac/BAR.MMM"), oldSource);
+        EXPECT_EQ(root.Names("z/mac"), (std::set<std::string>{"BAR.MMM", "FOO.MAC"}));
+    }
 }
 
 TEST_F(ZkcompProcess, ABadDriveMapIsReported) {
