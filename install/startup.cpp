@@ -87,11 +87,16 @@ StartupLines SplitLines(const std::string& bytes) {
     return result;
 }
 
-// Appends a line to the new content. A line left without a line end by an end-of-file mark
-// inside the file gets one when more follows, so that two lines never run together.
+// Ends the new content's last line when it has no line end (the file's last line, or one cut
+// off by an end-of-file mark), so that what follows starts a line of its own.
+void EndLine(std::string& out) {
+    if (!out.empty() && out.back() != '\n') out += out.back() == '\r' ? "\n" : "\r\n";
+}
+
+// Appends a line to the new content; two lines never run together.
 void AppendLine(std::string& out, const std::string& line) {
     if (line.empty()) return;
-    if (!out.empty() && out.back() != '\n') out += out.back() == '\r' ? "\n" : "\r\n";
+    EndLine(out);
     out += line;
 }
 
@@ -142,6 +147,9 @@ std::string StartupRewriteEnvironment(const StartupContent& old, const std::stri
             StartupAddToPath(rest, pathDirectory);
             std::string ending = LineEnd(rest);
             AppendLine(out, line.substr(0, keyword) + rest);
+            // A PATH line that already holds the directory keeps its text as it is, also
+            // when it has no line end.
+            EndLine(out);
             out += "SET Z=" + destination + ending;
             pathMet = true;
         } else if (StartsWithNoCase(line, 0, "SET Z=")) {

@@ -149,6 +149,21 @@ TEST_F(InstallTerminalTest, Os2WithTheDefaults) {
               "SET Z=C:\\Z\r\n");
 }
 
+TEST_F(InstallTerminalTest, LastLinesWithoutALineEndStayApart) {
+    // PATH lines that already hold the directory, one the file's last line, one cut by the
+    // end-of-file mark: each keeps its text and the SET Z= line starts a line of its own.
+    drive.Write("AUTOEXEC.BAT", "ECHO OFF\r\n@path c:\\z;c:\\dos");
+    drive.Write("CONFIG.SYS",
+                "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\Z\\OS2\x1A");
+    InstallWithDefaults("os2");
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAT"),
+              "ECHO OFF\r\n@path c:\\z;c:\\dos\r\nSET Z=C:\\Z\r\n");
+    EXPECT_EQ(drive.Read("CONFIG.SYS"),
+              "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\Z\\OS2\r\n"
+              "SET Z=C:\\Z\r\n\x1A");
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAK"), "ECHO OFF\r\n@path c:\\z;c:\\dos");
+}
+
 TEST_F(InstallTerminalTest, ExitLeavesTheDriveEmpty) {
     TmuxSession session(ShellQuote(kDist + "/INSTALL.EXE"), Env("dos"));
     ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));

@@ -96,6 +96,17 @@ TEST(StartupRewriteEnvironment, TheRulesOfTheEnvironmentUpdate) {
          "ECHO A\r\nECHO B\r\nSET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n\x1A"},
         {"LF-only lines keep LF", true, "ECHO OFF\nPATH C:\\DOS\nREM end\n",
          "ECHO OFF\nPATH C:\\DOS;C:\\Z\nSET Z=C:\\Z\nREM end\n"},
+        {"a last PATH line that holds the directory, no line end", true, "PATH C:\\DOS;C:\\Z",
+         "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n"},
+        {"@path holding the directory, no line end", true, "ECHO OFF\r\n@path c:\\z;c:\\dos",
+         "ECHO OFF\r\n@path c:\\z;c:\\dos\r\nSET Z=C:\\Z\r\n"},
+        {"a PATH line holding the directory cut by a mark", true, "PATH C:\\DOS;C:\\Z\x1A",
+         "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n\x1A"},
+        {"the same with more after the mark", true,
+         "PATH C:\\Z\x1A"
+         "ECHO\r\n",
+         "PATH C:\\Z\r\nSET Z=C:\\Z\r\nECHO\r\n\x1A"},
+        {"a PATH line ended by CR alone", true, "PATH C:\\Z\r", "PATH C:\\Z\r\nSET Z=C:\\Z\r\n"},
         {"two PATH lines", true, "PATH C:\\DOS\r\nPATH %PATH%;C:\\UTIL\r\n",
          "PATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\nPATH %PATH%;C:\\UTIL;C:\\Z\r\nSET Z=C:\\Z\r\n"},
     };
@@ -109,6 +120,10 @@ TEST(StartupRewriteEnvironment, TheOs2FileGetsTheOs2Directory) {
     EXPECT_EQ(StartupRewriteEnvironment(File("LIBPATH=.;C:\\OS2\\DLL\r\nSET PATH=C:\\OS2\r\n"),
                                         "C:\\Z\\OS2", "C:\\Z"),
               "LIBPATH=.;C:\\OS2\\DLL\r\nSET PATH=C:\\OS2;C:\\Z\\OS2\r\nSET Z=C:\\Z\r\n");
+    // A CONFIG.SYS whose last line is the PATH that already holds the directory.
+    EXPECT_EQ(StartupRewriteEnvironment(File("LIBPATH=.\r\nSET PATH=C:\\OS2;C:\\Z\\OS2"),
+                                        "C:\\Z\\OS2", "C:\\Z"),
+              "LIBPATH=.\r\nSET PATH=C:\\OS2;C:\\Z\\OS2\r\nSET Z=C:\\Z\r\n");
     EXPECT_EQ(StartupRewriteEnvironment(kNoFile, "C:\\Z\\OS2", "C:\\Z"),
               "SET PATH=C:\\Z\\OS2\r\nSET Z=C:\\Z\r\n");
 }
