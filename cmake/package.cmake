@@ -53,7 +53,7 @@ install(FILES ${ZK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # programs by dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zk-companions)
-set(CPACK_PACKAGE_VERSION 2.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zk")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "companion programs of the Zk editor: setup, macro compiler, directory display, installer")

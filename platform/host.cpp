@@ -3,6 +3,7 @@
 #include "platform/host.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,14 @@ namespace {
 // settings (terminfo, locale) and leaves the terminal untouched.
 class DeferredTerminalConsole : public Console {
 public:
-    Result Open() override { return Get().Open(); }
+    Result Open() override {
+        Result result = Get().Open();
+        if (result == 0) opened_ = true;
+        else if (!opened_) neverOpened_ = true;
+        return result;
+    }
+    // Whether the program's first use of the terminal failed: a start that failed.
+    bool StartFailed() const { return neverOpened_ && !opened_; }
     void Close() override {
         if (console_) console_->Close();
     }
@@ -52,9 +60,36 @@ private:
         return *console_;
     }
     std::unique_ptr<TerminalConsole> console_;
+    bool opened_ = false;
+    bool neverOpened_ = false;
 };
 
+std::string& ClosingNote() {
+    static std::string note;
+    return note;
+}
+
+bool Is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+
 }  // namespace
+
+const char* PlatVersion() { return ZK_VERSION; }
+
+int PlatAnswerAbout(int argc, char** argv, const ProgramAbout& about) {
+    if (argc != 2 || argv[1] == nullptr) return -1;
+    if (Is(argv[1], "--help")) {
+        std::fputs(about.usage, stdout);
+    } else if (Is(argv[1], "--version")) {
+        std::printf("%s %s\n", about.name, PlatVersion());
+    } else {
+        return -1;
+    }
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+}
+
+void PlatSetClosingNote(const char* line) { ClosingNote() = line != nullptr ? line : ""; }
+
+const char* PlatClosingNote() { return ClosingNote().c_str(); }
 
 int PlatMain(int argc, char** argv, ProgramEntry entry, int startFailure) {
     PlatSetProgram(argc > 0 ? argv[0] : nullptr);
@@ -69,7 +104,18 @@ int PlatMain(int argc, char** argv, ProgramEntry entry, int startFailure) {
     int status = entry(argc, argv);
     console.Close();
     PlatSetConsole(nullptr);
+    // The terminal console has said why on standard error; the program's own ending for it
+    // (setup's and install's 0) would tell a script that all went well.
+    if (console.StartFailed()) status = startFailure;
+    if (!ClosingNote().empty()) std::fprintf(stderr, "%s\n", ClosingNote().c_str());
     return status;
+}
+
+int PlatMain(int argc, char** argv, ProgramEntry entry, const ProgramAbout& about,
+             int startFailure) {
+    int answered = PlatAnswerAbout(argc, argv, about);
+    if (answered >= 0) return answered;
+    return PlatMain(argc, argv, entry, startFailure);
 }
 
 }  // namespace zk

@@ -2,4 +2,16 @@
 #include "platform/host.h"
 #include "setup/setup.h"
 
-int main(int argc, char** argv) { return zk::PlatMain(argc, argv, zk::SetupMain); }
+namespace {
+
+constexpr zk::ProgramAbout kAbout = {
+    "zk-setup",
+    "Usage: zk-setup\n"
+    "       zk-setup --help | --version\n"
+    "Edits the settings file Z.ENV of the directory that Z names, its keyboard maps and\n"
+    "macro sets, from a full-screen menu. See zk-setup(1).\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return zk::PlatMain(argc, argv, zk::SetupMain, kAbout, 1); }

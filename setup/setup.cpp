@@ -4,6 +4,8 @@
 #include <new>
 
 #include "platform/console.h"
+#include "platform/host.h"
+#include "platform/process.h"
 #include "setup/menu.h"
 #include "setup/settings.h"
 #include "toolkit/toolkit.h"
@@ -13,6 +15,15 @@ namespace zk {
 namespace {
 
 void EndCursor() { VioSetCurPos(23, 79, 0); }
+
+// Below the closing window, once the terminal is back: a user who has never set Z learns
+// what it is and where to read about it.
+void NoteMissingZ() {
+    const char* z = nullptr;
+    if (DosScanEnv("Z", &z) == 0 && z != nullptr && z[0] != '\0') return;
+    PlatSetClosingNote(
+        "zk-setup: Z is not set; it names the product's directory (see zk-setup(1))");
+}
 
 }  // namespace
 
@@ -26,6 +37,7 @@ void SetupReset() {
     for (auto& list : state.settings.lists) ListFree(list);
     state.~SetupState();
     new (&state) SetupState();
+    PlatSetClosingNote(nullptr);
 }
 
 int SetupMain(int, char**) {
@@ -51,6 +63,7 @@ int SetupMain(int, char**) {
         DrawWindow(0, 0, 4, 79, SetupAttrs.slot[kSlotMainScreen], lines, " setup.exe ", 0, nullptr);
         VioSetCurPos(4, 79, 0);
         ScrShow();
+        NoteMissingZ();
         return 0;
     }
 

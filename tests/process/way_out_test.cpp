@@ -112,6 +112,12 @@ TEST_F(WayOutTest, SetupsFailedLoadAndATerminationFromOutside) {
         (void)col;
         ExpectPromptAt(*session, row);
         EXPECT_NE(session->ScreenText().find("Unable to find the Z.ENV file"), std::string::npos);
+        // Below the window's frame (rows 0 to 4), on the row before the prompt: the line that
+        // names the variable and the man page.
+        std::vector<std::string> rows = session->Capture();
+        EXPECT_EQ(row, 6);
+        EXPECT_EQ(rows[5].rfind("zk-setup: Z is not set", 0), 0u) << rows[5];
+        EXPECT_NE(rows[5].find("(see zk-setup(1))"), std::string::npos) << rows[5];
     }
     {
         SCOPED_TRACE("SIGTERM in the main menu");

@@ -172,10 +172,10 @@ TEST_F(SetupTerminalTest, FailedLoadsShowTheMessageWindow) {
     }
 }
 
-TEST_F(SetupTerminalTest, ATerminalTooSmallEndsQuietly) {
+TEST_F(SetupTerminalTest, ATerminalTooSmallFailsWithItsLine) {
     dir.Write("ZK/Z.ENV", kSample);
     TmuxSession session(Program(), Env(), 60, 20);
-    ASSERT_EQ(session.WaitExit(), 0);
+    ASSERT_EQ(session.WaitExit(), 1);
     std::string screen = session.ScreenText();
     EXPECT_NE(screen.find("terminal too small"), std::string::npos);
     EXPECT_EQ(screen.find("Setup 2.0"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "setup/menu.h"
 #include "setup/settings.h"
 #include "tests/setup/setup_fixture.h"
@@ -314,6 +315,14 @@ TEST_F(MenuTest, AFailedLoadShowsTheMessageWindow) {
         EXPECT_EQ(snap.Attr(10, 10), 0x07);
         EXPECT_EQ(snap.CursorRow(), 4);
         EXPECT_EQ(snap.CursorCol(), 79);
+        // Only a Z that is not set gets the line below the window, naming it and the page.
+        std::string note = PlatClosingNote();
+        if (c.z) {
+            EXPECT_EQ(note, "");
+        } else {
+            EXPECT_NE(note.find("Z is not set"), std::string::npos) << note;
+            EXPECT_NE(note.find("zk-setup(1)"), std::string::npos) << note;
+        }
     }
 }
 
