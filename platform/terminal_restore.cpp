@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "platform/terminal_console.h"
 
@@ -20,11 +19,39 @@ namespace zk {
 
 namespace {
 
-// Signals that end the program: the terminal is restored, then the signal's default action
-// runs. The first four are left alone when the program was started with them ignored.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
-constexpr int kIgnorableEnds = 4;
+// The signals whose default action ends the program: the terminal is restored, then the
+// signal's default action runs. The faults of the program itself are taken over always (the
+// kernel ends a program whose fault signal is ignored anyway); the others, and the real-time
+// signals, are left alone when they are ignored, as a program started under nohup or in the
+// background has them, and as the file services have SIGXFSZ (a write beyond the file-size
+// limit is a short write).
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
+constexpr int kIgnorableEndSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Calls each(sig, fault) for every signal that ends the program.
+template <typename Each>
+void ForEachEndSignal(Each each) {
+    for (int sig : kFaultSignals) each(sig, true);
+    for (int sig : kIgnorableEndSignals) each(sig, false);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig, false);
+}
+
+// Every signal the handlers take: held back while their state changes, and while one of them
+// runs.
+sigset_t HandledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    ForEachEndSignal([&](int sig, bool) { sigaddset(&set, sig); });
+    for (int sig : kOtherSignals) sigaddset(&set, sig);
+    return set;
+}
 
 // A byte string that a signal handler may write: filled while signals can arrive, so there
 // are two and the handler reads the one that is complete.
@@ -82,9 +109,7 @@ void ReenterTerminal() {
 void SetAction(int sig, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int other : kEndSignals) sigaddset(&action.sa_mask, other);
-    for (int other : kOtherSignals) sigaddset(&action.sa_mask, other);
+    action.sa_mask = HandledSignals();
     action.sa_flags = flags;
     sigaction(sig, &action, nullptr);
 }
@@ -126,13 +151,12 @@ void OnContinue(int) {
 void OnResize(int) { handlerState.disturbed = 1; }
 
 void InstallHandlers() {
-    for (int i = 0; i < static_cast<int>(std::size(kEndSignals)); ++i) {
-        int sig = kEndSignals[i];
-        sigaction(sig, nullptr, &handlerState.previous[sig]);
-        if (i < kIgnorableEnds && handlerState.previous[sig].sa_handler == SIG_IGN) continue;
+    ForEachEndSignal([](int sig, bool fault) {
+        if (sigaction(sig, nullptr, &handlerState.previous[sig]) != 0) return;
+        if (!fault && handlerState.previous[sig].sa_handler == SIG_IGN) return;
         SetAction(sig, OnEndSignal, 0);
         handlerState.installed[sig] = true;
-    }
+    });
     sigaction(SIGTSTP, nullptr, &handlerState.previous[SIGTSTP]);
     if (handlerState.previous[SIGTSTP].sa_handler != SIG_IGN) {  // no job control: never stopped
         SetAction(SIGTSTP, OnStop, SA_RESTART);
@@ -154,13 +178,6 @@ void RemoveHandlers() {
     }
 }
 
-sigset_t HandledSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kEndSignals) sigaddset(&set, sig);
-    for (int sig : kOtherSignals) sigaddset(&set, sig);
-    return set;
-}
 
 void CloseAtExit() {
     if (handlerState.console != nullptr) handlerState.console->Close();

@@ -1,6 +1,6 @@
 // The terminal is given back as it was on every way out: a program on a pty (run as a shell
-// runs a job) is killed by each signal, stopped and continued, ends through exit, abort or
-// PlatMain; afterwards the pty's modes equal the ones before, the output ends with the
+// runs a job) is killed by each signal that ends a program, stopped and continued, ends
+// through exit, abort or PlatMain; afterwards the pty's modes equal the ones before, the output ends with the
 // show-cursor sequence, and typed-ahead input is gone.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/terminal_console.h"
 #include "tests/platform/terminal_pty.h"
@@ -153,7 +156,8 @@ TEST_P(TerminalRestoreOnSignal, ModesBackCursorShownInputDrained) {
     Pty pty(25, 80, false);
     ASSERT_TRUE(pty.Ok());
     termios before = pty.Modes();
-    Job job(pty, [] {
+    Job job(pty, [sig] {
+        signal(sig, SIG_DFL);  // as a shell's foreground job starts, whatever the test inherited
         DrawAndWait();
         for (;;) pause();
     });
@@ -169,12 +173,46 @@ TEST_P(TerminalRestoreOnSignal, ModesBackCursorShownInputDrained) {
     CheckRestored(output, before, pty);
 }
 
+// Every signal whose default action ends the program (all but KILL, which cannot be caught),
+// the first and the last real-time signal among them.
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoreOnSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
-                                           SIGBUS, SIGFPE),
+                                           SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGPIPE,
+                                           SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+                                           SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN,
+                                           SIGRTMAX),
                          [](const ::testing::TestParamInfo<int>& signal) {
-                             return std::string(sigabbrev_np(signal.param));
+                             const char* name = sigabbrev_np(signal.param);
+                             return name != nullptr ? std::string(name)
+                                                    : "RT" + std::to_string(signal.param);
                          });
+
+TEST(TerminalRestore, IgnoredSignalsStayIgnored) {
+    // A program started with a signal ignored keeps it ignored while the console is open; the
+    // file services ignore SIGXFSZ, so a write beyond the file-size limit stays a short write.
+    Pty pty(25, 80, false);
+    termios before = pty.Modes();
+    char pattern[] = "/tmp/zk_restore.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    Job job(pty, [&directory] {
+        signal(SIGUSR1, SIG_IGN);
+        signal(SIGXFSZ, SIG_DFL);
+        if (PlatFilesInit(("C=" + directory).c_str(), nullptr) != 0) _exit(71);
+        DrawAndWait();
+        kill(getpid(), SIGUSR1);
+        kill(getpid(), SIGXFSZ);
+        rlimit small{1, 1};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(72);
+        int fd = open((directory + "/big").c_str(), O_WRONLY | O_CREAT, 0600);
+        bool shortWrite = write(fd, "0123456789", 10) == 1 && write(fd, "x", 1) < 0 && errno == EFBIG;
+        std::exit(shortWrite ? 5 : 6);
+    });
+    EXPECT_EQ(job.Wait(), 5);
+    CheckRestored(pty.ReadQuiet(50), before, pty);
+    std::remove((directory + "/big").c_str());
+    rmdir(directory.c_str());
+}
 
 TEST(TerminalRestore, StopAndContinue) {
     Pty pty(25, 80, false);
