@@ -218,7 +218,9 @@ bool CannotCopy(const std::string& path) {
 bool CopyOne(const std::string& source, const std::string& target) {
     InstallState& state = Install();
     WriteAt(kProgressLine, 9, 2);
-    WriteAt(source, 9, 11);
+    // A distribution below a drive's root gives long sources: they keep to their 25 cells.
+    ScrWriteChars(source.c_str(),
+                  static_cast<std::uint16_t>(std::min<std::size_t>(source.size(), 25)), 9, 11, 0);
     ScrWriteChars(target.c_str(),
                   static_cast<std::uint16_t>(std::min<std::size_t>(target.size(), 43)), 9, 36, 0);
     VioSetCurPos(11, 2, 0);
@@ -228,10 +230,9 @@ bool CopyOne(const std::string& source, const std::string& target) {
                         state.copyMessage) != 0) {
         return CannotCopy(source);
     }
-    // A program copied stays a program (a failure is no more than a missing mode).
-    if (source.size() > 4 && source.compare(source.size() - 4, 4, ".EXE") == 0) {
-        PlatCopyFileMode(source.c_str(), target.c_str());
-    }
+    // A program copied stays a program, and every copy stays writable by its owner, so that
+    // the next installation can replace it (a failure is no more than a missing mode).
+    PlatCopyFileMode(source.c_str(), target.c_str());
     ++state.filesCopied;
     if (state.filePauseMs != 0) DosSleep(state.filePauseMs);
     return true;
@@ -239,7 +240,7 @@ bool CopyOne(const std::string& source, const std::string& target) {
 
 bool RunCopyStep(const CopyStep& step) {
     const InstallState& state = Install();
-    std::string sourceDirectory = std::string(1, state.sourceDrive) + ":" + step.sourceDirectory;
+    std::string sourceDirectory = state.source + step.sourceDirectory;
     std::string pattern = sourceDirectory + step.pattern;
     std::string targetDirectory = state.destination + step.targetDirectory;
     HDir dir = kHdirCreate;
@@ -274,7 +275,7 @@ bool InstallCopyFiles() {
     bool ok = true;
     for (const CopyStep& step : kCopySteps) {
         if (step.os2Only && !state.Os2()) continue;
-        lastPattern = std::string(1, state.sourceDrive) + ":" + step.sourceDirectory + step.pattern;
+        lastPattern = state.source + step.sourceDirectory + step.pattern;
         if (!RunCopyStep(step)) {
             ok = false;
             break;
@@ -324,13 +325,15 @@ int InstallMain(int, char**) {
         return StartFailed("not enough memory");
     }
 
+    // The distribution is read from the directory that holds the running installer, whatever
+    // drive that is. When no drive reaches it, nothing else is taken for it.
+    char program[81];
+    if (ProgramPath(program) != 0) return StartFailed("its own directory is on no drive");
+    state.source.assign(program, std::strrchr(program, '\\') - program);
+
     DrawWindow(0, 0, 23, 79, state.colours.screen, nullptr, nullptr, 0, nullptr);
     ScrWriteCharsAttr(" Install 2.0 ", 13, 0, 13, &state.colours.title, 0);
     ScrShow();
-
-    // The distribution is read from the installer's own drive; A: when that cannot be told.
-    char program[81];
-    state.sourceDrive = ProgramPath(program) == 0 ? program[0] : 'A';
 
     if (InstallDialog() && InstallDirectories() && InstallCopyFiles() && StartupQuestions()) {
         InstallUpdateSettings();

@@ -42,7 +42,9 @@ struct InstallState {
     // trailing backslashes (the form every path, SET Z= and Z.ENV are built from).
     std::string typed;
     std::string destination;
-    char sourceDrive = 'A';
+    // The distribution: the directory that holds the running installer, without a trailing
+    // backslash ("A:" when it is the root of A:, as by default).
+    std::string source = "A:";
     char bootDrive = 'C';
     void* copyBuffer = nullptr;
     std::uint16_t bufferSize = 0;

@@ -83,7 +83,8 @@ Result DosSetFileInfo(HFile handle, std::uint16_t level, const FileStatus* statu
 // routines use this after the level 1 query, which has only two-second resolution).
 Result PlatCopyFileTimes(HFile from, HFile to);
 // Gives the file at one DOS path the host permission bits of another (the umask applied, as
-// for a new file), so that the installer's copies of the programs stay runnable.
+// for a new file), and always read and write for its owner: the installer's copies of the
+// programs stay runnable, and a copy of a read-only file can be replaced by the next one.
 Result PlatCopyFileMode(const char* from, const char* to);
 
 // Directory search. attr selects hidden (0x02), system (0x04) and directory (0x10) entries in

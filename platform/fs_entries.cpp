@@ -126,7 +126,10 @@ Result PlatCopyFileMode(const char* from, const char* to) {
     if (stat(source.hostPath.c_str(), &status) != 0) return FromErrno(errno);
     mode_t mask = umask(0);
     umask(mask);
-    if (chmod(target.hostPath.c_str(), status.st_mode & 0777 & ~mask) != 0) return FromErrno(errno);
+    // The owner may always read and write the copy: a read-only source must not make a copy
+    // that the next installation cannot replace.
+    mode_t mode = (status.st_mode & 0777 & ~mask) | S_IRUSR | S_IWUSR;
+    if (chmod(target.hostPath.c_str(), mode) != 0) return FromErrno(errno);
     return kNoError;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,9 +56,11 @@ protected:
     std::map<std::string, std::string> Env(const std::string& system) const {
         return {{"ZK_DRIVES", "C=" + drive.Path() + ":Z=" + drive.Path()}, {"ZK_SYSTEM", system}};
     }
-    // Runs the installer with the defaults: Enter at both prompts and both questions.
-    void InstallWithDefaults(const std::string& system) {
-        TmuxSession session(ShellQuote(kDist + "/INSTALL.EXE"), Env(system));
+    // Runs the installer with the defaults: Enter at both prompts and both questions; by
+    // default the built distribution's, with C: (and the host root Z:) on the drive.
+    void InstallWithDefaults(const std::string& system, const std::string& program = kDist,
+                             const std::map<std::string, std::string>* env = nullptr) {
+        TmuxSession session(ShellQuote(program + "/INSTALL.EXE"), env ? *env : Env(system));
         ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));
         session.SendKeys("Enter");
         ASSERT_TRUE(session.WaitFor("Which drive do you boot from? C"));
@@ -162,6 +165,65 @@ TEST_F(InstallTerminalTest, LastLinesWithoutALineEndStayApart) {
               "PROTSHELL=C:\\OS2\\PMSHELL.EXE\r\nSET PATH=C:\\OS2;C:\\Z\\OS2\r\n"
               "SET Z=C:\\Z\r\n\x1A");
     EXPECT_EQ(drive.Read("AUTOEXEC.BAK"), "ECHO OFF\r\n@path c:\\z;c:\\dos");
+}
+
+// A copy of the distribution elsewhere, started by its host path while A: is mapped to
+// another directory: the files come from the installer's own directory (through the host
+// root Z:), none from A: or from the host root itself.
+TEST_F(InstallTerminalTest, TheDistributionIsTheInstallersDirectory) {
+    TempDir other;
+    other.MakeDir("DECOY");
+    other.Write("DECOY/SETUP.EXE", "not the distribution's");
+    int status = 0;
+    RunCapture("cp -a " + ShellQuote(kDist) + " " + ShellQuote(other / "DIST"), &status);
+    ASSERT_EQ(status, 0);
+    std::map<std::string, std::string> env = {
+        {"ZK_DRIVES", "A=" + (other / "DECOY") + ":C=" + drive.Path()}, {"ZK_SYSTEM", "dos"}};
+    InstallWithDefaults("dos", other / "DIST", &env);
+    ExpectCopied(other / "DIST", "Z");
+    ExpectCopied(other / "DIST/MAC", "Z/MAC");
+    ExpectCopied(other / "DIST/COMP", "Z");
+    EXPECT_EQ(drive.Read("Z/Z.ENV"), InstalledEnv());
+    EXPECT_FALSE(drive.Exists("Z/INSTALL.EXE"));
+    // Nothing of the host root: only the distribution's names.
+    std::vector<std::string> names = FilesIn(drive / "Z");
+    std::vector<std::string> expected = FilesIn(other / "DIST");
+    for (const std::string& name : FilesIn(other / "DIST/COMP")) expected.push_back(name);
+    expected.erase(std::find(expected.begin(), expected.end(), "INSTALL.EXE"));
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+// A distribution on read-only media installs twice; the installed programs run.
+TEST_F(InstallTerminalTest, AReadOnlyDistributionInstallsTwice) {
+    TempDir media;
+    int status = 0;
+    RunCapture("cp -a " + ShellQuote(kDist) + " " + ShellQuote(media / "DIST") +
+                   " && chmod -R a-w " + ShellQuote(media / "DIST"),
+               &status);
+    ASSERT_EQ(status, 0);
+    struct Writable {
+        std::string path;
+        ~Writable() { RunCapture("chmod -R u+w " + ShellQuote(path)); }
+    } writable{media / "DIST"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first installation" : "second installation");
+        InstallWithDefaults("dos", media / "DIST");
+        ExpectCopied(media / "DIST", "Z");
+        for (const std::string& name : FilesIn(drive / "Z")) {
+            struct stat copy {};
+            ASSERT_EQ(stat((drive / ("Z/" + name)).c_str(), &copy), 0);
+            EXPECT_NE(copy.st_mode & S_IWUSR, 0u) << name;
+            bool program = name.size() > 4 && name.substr(name.size() - 4) == ".EXE";
+            EXPECT_EQ((copy.st_mode & S_IXUSR) != 0, program) << name;
+        }
+    }
+    TmuxSession setup(ShellQuote(drive / "Z/SETUP.EXE"),
+                      {{"ZK_DRIVES", "C=" + drive.Path() + ":Z=" + drive.Path()}, {"Z", "C:\\Z"}});
+    ASSERT_TRUE(setup.WaitFor("Save settings"));
+    setup.SendKeys("Escape");
+    EXPECT_EQ(setup.WaitExit(), 0);
 }
 
 TEST_F(InstallTerminalTest, ExitLeavesTheDriveEmpty) {

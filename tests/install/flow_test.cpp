@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -129,6 +130,44 @@ TEST_F(InstallTest, RootsAreRefused) {
         EXPECT_FALSE(dir.Exists("C/SETUP.EXE"));
         EXPECT_FALSE(dir.Exists("C/MAC"));
     }
+}
+
+// The distribution is the directory that holds the installer, also when A: is mapped
+// elsewhere: here the host root Z: reaches it, below its root.
+TEST_F(InstallTest, TheDistributionIsTheInstallersDirectory) {
+    dir.Write("DECOY/SETUP.EXE", "not the distribution's");
+    dir.Write("DECOY/Z.ENV", "RES=\r\n");
+    PlatFilesReset();
+    std::string drives = "A=" + (dir / "DECOY") + ":C=" + (dir / "C");
+    ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
+    Keys({kEnter, kEnter, kEnter, kEnter});
+    Run();
+    EXPECT_EQ(FinalText(), kSuccess);
+    EXPECT_EQ(dir.Read("C/Z/SETUP.EXE"), "setup program");
+    EXPECT_EQ(dir.Read("C/Z/ZKD.EXE"), "directory display");
+    EXPECT_EQ(dir.Read("C/Z/ZCMSC.BAT"), "@echo off\r\ncl /c %1\r\n");
+    EXPECT_EQ(dir.Read("C/Z/MAC/OPENLINE.MMM"), "Home\r\nEnter\r\nUp\r\n");
+    EXPECT_FALSE(dir.Exists("C/Z/INSTALL.EXE"));
+    EXPECT_NE(dir.Read("C/Z/Z.ENV").find("QPATH=.\r\nMAC=C:\\Z\\MAC\r\n"), std::string::npos);
+    // The long source keeps to its cells on the progress line.
+    bool shown = false;
+    for (const std::string& row : console.row9) {
+        shown = shown || (row.compare(2, 12, "copying  Z:\\") == 0 &&
+                          row.compare(36, 15, "C:\\Z\\SETUP.EXE ") == 0);
+    }
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(InstallTest, AnInstallerThatNoDriveReachesDoesNotStart) {
+    dir.Write("DECOY/SETUP.EXE", "not the distribution's");
+    PlatFilesReset();
+    std::string drives = "A=" + (dir / "DECOY") + ":C=" + (dir / "C") + ":Z=" + (dir / "C");
+    ASSERT_EQ(PlatFilesInit(drives.c_str(), nullptr), 0);
+    Run();
+    EXPECT_EQ(Trimmed(console.Text(0)),
+              "Install could not start: its own directory is on no drive");
+    EXPECT_NE(FinalText(), kSuccess);
+    EXPECT_TRUE(dir.Names("C").empty());
 }
 
 TEST_F(InstallTest, EscShowsExitRedoAndExitCancels) {
@@ -409,6 +448,46 @@ TEST_F(InstallTest, ATrailingBackslashIsDroppedForEveryPath) {
     EXPECT_TRUE(console.Row9Showed("Making directory: C:\\Z\\MAC "));
     EXPECT_EQ(dir.Read("C/AUTOEXEC.BAT"), "SET PATH=C:\\Z\r\nSET Z=C:\\Z\r\n");
     EXPECT_NE(dir.Read("C/Z/Z.ENV").find("MAC=C:\\Z\\MAC\r\n"), std::string::npos);
+}
+
+// A distribution on read-only media: the copies are writable by their owner and keep the
+// execute bits of their sources, so a second installation replaces them.
+TEST_F(InstallTest, AReadOnlyDistributionInstallsTwice) {
+    const char* directories[] = {"A", "A/MAC", "A/COMP", "A/OS2"};
+    const char* programs[] = {"A/INSTALL.EXE", "A/SETUP.EXE", "A/ZKD.EXE"};
+    const char* files[] = {"A/Z.ENV", "A/ZK.HLP", "A/MAC/OPENLINE.MAC", "A/MAC/OPENLINE.MMM",
+                           "A/COMP/ZCMSC.BAT"};
+    for (const char* name : programs) ASSERT_EQ(chmod((dir / name).c_str(), 0555), 0);
+    for (const char* name : files) ASSERT_EQ(chmod((dir / name).c_str(), 0444), 0);
+    for (const char* name : directories) ASSERT_EQ(chmod((dir / name).c_str(), 0555), 0);
+    struct Writable {
+        const TempDir& dir;
+        const char* const* names;
+        ~Writable() {
+            for (int i = 0; i < 4; ++i) chmod((dir / names[i]).c_str(), 0755);
+        }
+    } writable{dir, directories};
+    mode_t mask = umask(022);
+    auto mode = [&](const char* name) {
+        struct stat status {};
+        EXPECT_EQ(stat((dir / name).c_str(), &status), 0) << name;
+        return status.st_mode & 0777;
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first installation" : "second installation");
+        InstallReset();
+        ToolkitReset();
+        Remap();
+        Keys({kEnter, kEnter, kEnter, kEnter});
+        Run();
+        EXPECT_EQ(FinalText(), kSuccess);
+        EXPECT_EQ(mode("C/Z/SETUP.EXE"), 0755u);
+        EXPECT_EQ(mode("C/Z/ZKD.EXE"), 0755u);
+        EXPECT_EQ(mode("C/Z/ZK.HLP"), 0644u);
+        EXPECT_EQ(mode("C/Z/MAC/OPENLINE.MAC"), 0644u);
+        EXPECT_EQ(mode("C/Z/ZCMSC.BAT"), 0644u);
+    }
+    umask(mask);
 }
 
 TEST_F(InstallTest, ASecondInstallationChangesNothingMore) {

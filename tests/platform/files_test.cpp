@@ -749,6 +749,12 @@ TEST_F(FilesTest, CopyFileModeGivesTheSourcesPermissionBits) {
     EXPECT_EQ(PlatCopyFileMode("C:\\PROG.EXE", "C:\\COPY.EXE"), 0);
     ASSERT_EQ(stat((c + "/COPY.EXE").c_str(), &host), 0);
     EXPECT_EQ(host.st_mode & 0777, 0755u) << "the umask applies";
+    for (auto [source, copy] : {std::pair{0555u, 0755u}, {0444u, 0644u}, {0500u, 0700u}}) {
+        ASSERT_EQ(chmod((c + "/PROG.EXE").c_str(), source), 0);
+        EXPECT_EQ(PlatCopyFileMode("C:\\PROG.EXE", "C:\\COPY.EXE"), 0);
+        ASSERT_EQ(stat((c + "/COPY.EXE").c_str(), &host), 0);
+        EXPECT_EQ(host.st_mode & 0777, copy) << "the owner may always write the copy";
+    }
     umask(mask);
     EXPECT_EQ(PlatCopyFileMode("C:\\NONE.EXE", "C:\\COPY.EXE"), kErrFileNotFound);
     EXPECT_EQ(PlatCopyFileMode("C:\\PROG.EXE", "C:\\NONE.EXE"), kErrFileNotFound);

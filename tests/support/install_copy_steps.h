@@ -28,7 +28,7 @@ inline int RunInstallCopySteps(std::uint32_t& files) {
     if (ScrOpen(&copy, &length, 0) == 0 &&
         DosAllocSeg(kInstallBufferSize, &state.copyBuffer, 0) == 0) {
         state.major = 5;
-        state.sourceDrive = 'A';
+        state.source = "A:";
         state.typed = state.destination = "C:\\Z";
         state.directoryPauseMs = 0;
         state.filePauseMs = 0;
