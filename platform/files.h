@@ -96,6 +96,24 @@ Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
                    std::uint16_t* count);
 Result DosFindClose(HDir dir);
 
+// What a search record was made from: the host file (device and inode, links followed; of a
+// dangling link the link) and the host name it was listed by, as a number that stays for the
+// run (kNoHostKey when the search had none to give).
+constexpr std::uint32_t kNoHostKey = 0xFFFFFFFF;
+struct FoundIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t hostName = kNoHostKey;
+};
+// The identity of record index of those the last DosFindFirst or DosFindNext on dir handed
+// out. 6 for a handle not searching, 87 for an index beyond those records.
+Result PlatFoundIdentity(HDir dir, std::uint16_t index, FoundIdentity* identity);
+// DosDelete and DosRmDir of an entry that a search listed: they act only while the host entry
+// the record was made from is still that file under that host name; otherwise they fail as
+// for a missing entry (2 and 3), and touch nothing.
+Result PlatDeleteListed(const char* name, const FoundIdentity& identity);
+Result PlatRmDirListed(const char* name, const FoundIdentity& identity);
+
 Result DosMkDir(const char* name, std::uint32_t reserved);
 Result DosRmDir(const char* name, std::uint32_t reserved);
 Result DosDelete(const char* name, std::uint32_t reserved);

@@ -30,11 +30,17 @@ Result DosMkDir(const char* name, std::uint32_t /*reserved*/) {
     return kNoError;
 }
 
-Result DosRmDir(const char* name, std::uint32_t /*reserved*/) {
-    FoundEntry entry;
-    Result rc = FindEntry(name, entry);
-    if (rc == kErrFileNotFound) return kErrPathNotFound;
-    if (rc != kNoError) return rc;
+namespace {
+
+// Whether the entry found is the host file a search listed, under the host name it was
+// listed by.
+bool IsListed(const FoundEntry& entry, const FoundIdentity& identity) {
+    return identity.hostName != kNoHostKey && entry.where.hostKey == identity.hostName &&
+           static_cast<std::uint64_t>(entry.status.st_dev) == identity.device &&
+           static_cast<std::uint64_t>(entry.status.st_ino) == identity.inode;
+}
+
+Result RemoveDirectory(const FoundEntry& entry) {
     const Resolved& where = entry.where;
     if (where.isRoot) return kErrAccessDenied;
     if (!entry.seen) return FromErrno(entry.error, kErrPathNotFound);
@@ -54,10 +60,7 @@ Result DosRmDir(const char* name, std::uint32_t /*reserved*/) {
     return kNoError;
 }
 
-Result DosDelete(const char* name, std::uint32_t /*reserved*/) {
-    FoundEntry entry;
-    Result rc = FindEntry(name, entry);
-    if (rc != kNoError) return rc;
+Result DeleteFile(const FoundEntry& entry) {
     if (entry.where.isRoot) return kErrAccessDenied;
     if (!entry.seen) return FromErrno(entry.error);
     if (IsReadOnly(entry.status, entry.dangling)) return kErrAccessDenied;
@@ -67,9 +70,43 @@ Result DosDelete(const char* name, std::uint32_t /*reserved*/) {
     return kNoError;
 }
 
+}  // namespace
+
+Result DosRmDir(const char* name, std::uint32_t /*reserved*/) {
+    FoundEntry entry;
+    Result rc = FindEntry(name, entry, true);
+    if (rc == kErrFileNotFound) return kErrPathNotFound;
+    if (rc != kNoError) return rc;
+    return RemoveDirectory(entry);
+}
+
+Result DosDelete(const char* name, std::uint32_t /*reserved*/) {
+    FoundEntry entry;
+    Result rc = FindEntry(name, entry, true);
+    if (rc != kNoError) return rc;
+    return DeleteFile(entry);
+}
+
+Result PlatRmDirListed(const char* name, const FoundIdentity& identity) {
+    FoundEntry entry;
+    Result rc = FindEntry(name, entry, true);
+    if (rc == kErrFileNotFound) return kErrPathNotFound;
+    if (rc != kNoError) return rc;
+    if (!entry.where.isRoot && entry.seen && !IsListed(entry, identity)) return kErrPathNotFound;
+    return RemoveDirectory(entry);
+}
+
+Result PlatDeleteListed(const char* name, const FoundIdentity& identity) {
+    FoundEntry entry;
+    Result rc = FindEntry(name, entry, true);
+    if (rc != kNoError) return rc;
+    if (!entry.where.isRoot && entry.seen && !IsListed(entry, identity)) return kErrFileNotFound;
+    return DeleteFile(entry);
+}
+
 Result DosMove(const char* oldName, const char* newName, std::uint32_t /*reserved*/) {
     FoundEntry source;
-    Result rc = FindEntry(oldName, source);
+    Result rc = FindEntry(oldName, source, true);
     if (rc != kNoError) return rc;
     const Resolved& from = source.where;
     Resolved to;

@@ -402,10 +402,12 @@ namespace {
 // Finds one component in a host directory: its 8.3 name (plain or alias), then the host name
 // exactly as written, then the one host name that equals it but for case. Returns 0, 2, or
 // the error of a directory that cannot be read.
-// regular tells whether the listing shows the entry found as a regular file.
+// regular tells whether the listing shows the entry found as a regular file, key the entry's
+// host key. strict: see Resolve.
 Result LookUp(const std::string& directory, const struct stat* seen, const std::string& component,
-              std::string& host, std::string& dos, bool& regular) {
+              bool strict, std::string& host, std::string& dos, bool& regular, std::uint32_t& key) {
     regular = false;
+    key = kNoHostKey;
     Directory* listing = nullptr;
     Result rc = Listing(directory, seen, listing);
     std::string asHost = fs::Cp437ToHost(component);
@@ -429,7 +431,22 @@ Result LookUp(const std::string& directory, const struct stat* seen, const std::
         host = std::string(table->Host(entry));
         dos = name;
         regular = table->ListedRegular(entry);
+        key = table->HostKey(entry);
         return kNoError;
+    };
+    // The one entry equal but for case answers only when no entry gone since answered to the
+    // name itself (its 8.3 name, or its host name as written), for a strict lookup.
+    auto variantAllowed = [&] {
+        if (!strict) return true;
+        for (const std::string& candidate : {component, asHost}) {
+            std::size_t entry = table->Find(candidate);
+            if (entry < table->Size() && !table->Present(entry)) return false;
+        }
+        std::string held;
+        for (std::size_t entry = 0; entry < table->Size(); ++entry) {
+            if (!table->Present(entry) && table->DosName(entry, held) && held == folded) return false;
+        }
+        return true;
     };
     // The host name as written, when its own 8.3 name is the one written: no other entry
     // can hold that 8.3 name, so this is the answer without going through the directory.
@@ -460,7 +477,7 @@ Result LookUp(const std::string& directory, const struct stat* seen, const std::
         index.Look(*table, folded, named, variants, variant);
         if (named < table->Size()) return found(named, folded);
         if (exact < table->Size()) return found(exact, exactName);
-        if (variants == 1 && table->DosName(variant, name)) return found(variant, name);
+        if (variants == 1 && table->DosName(variant, name) && variantAllowed()) return found(variant, name);
         return kErrFileNotFound;
     }
     for (std::size_t entry = 0; entry < table->Size(); ++entry) {
@@ -479,7 +496,7 @@ Result LookUp(const std::string& directory, const struct stat* seen, const std::
             ++matches;
         }
     }
-    if (matches == 1 && table->DosName(only, name)) return found(only, name);
+    if (matches == 1 && table->DosName(only, name) && variantAllowed()) return found(only, name);
     return kErrFileNotFound;
 }
 
@@ -493,7 +510,7 @@ std::vector<std::string> SplitCurrent(const std::string& current) {
 
 }  // namespace
 
-Result Resolve(const char* name, Want want, Resolved& out) {
+Result Resolve(const char* name, Want want, Resolved& out, bool strict) {
     EnsureInit();
     FilesState& state = State();
     if (name == nullptr) return kErrPathNotFound;
@@ -531,7 +548,8 @@ Result Resolve(const char* name, Want want, Resolved& out) {
         if (fs::HasWildcards(component)) return kErrPathNotFound;
         std::string host, dos;
         bool regular = false;
-        Result rc = LookUp(out.chain.back(), seen, component, host, dos, regular);
+        std::uint32_t key = kNoHostKey;
+        Result rc = LookUp(out.chain.back(), seen, component, strict, host, dos, regular, key);
         if (rc == kErrFileNotFound) return kErrPathNotFound;
         if (rc != kNoError) return rc;
         std::string path = JoinHost(out.chain.back(), host);
@@ -553,7 +571,8 @@ Result Resolve(const char* name, Want want, Resolved& out) {
     if (fs::HasWildcards(out.last)) return want == Want::Create ? kErrPathNotFound : kErrFileNotFound;
     out.writtenHost = fs::Cp437ToHost(out.last);
     std::string host, dos;
-    Result rc = LookUp(out.chain.back(), seen, out.last, host, dos, out.listedRegular);
+    Result rc = LookUp(out.chain.back(), seen, out.last, strict, host, dos, out.listedRegular,
+                       out.hostKey);
     if (rc == kNoError) {
         out.exists = true;
         out.hostName = host;
@@ -618,9 +637,9 @@ std::uint16_t Attributes(const struct stat& status, bool dangling, const std::st
     return attr;
 }
 
-Result FindEntry(const char* name, FoundEntry& entry) {
+Result FindEntry(const char* name, FoundEntry& entry, bool strict) {
     entry = FoundEntry{};
-    Result rc = Resolve(name, Want::Existing, entry.where);
+    Result rc = Resolve(name, Want::Existing, entry.where, strict);
     if (rc != kNoError || entry.where.isRoot) return rc;
     const char* path = entry.where.hostPath.c_str();
     if (lstat(path, &entry.link) != 0) {

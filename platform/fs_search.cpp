@@ -38,6 +38,11 @@ FileFindBuf MakeRecord(const struct stat& status, bool dangling, const std::stri
     return record;
 }
 
+FoundIdentity IdentityOf(const struct stat& status, std::uint32_t hostKey) {
+    return FoundIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                         hostKey};
+}
+
 bool Selected(std::uint16_t entryAttr, std::uint16_t mask) {
     return (entryAttr & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~mask) == 0;
 }
@@ -51,7 +56,7 @@ struct EntryWork {
     std::uint16_t attr;
     int directoryFd;
     const std::string& directory;
-    std::deque<FileFindBuf>& slots;
+    std::deque<FoundRecord>& slots;
     std::size_t first;
     std::atomic<std::size_t> next{0};
 };
@@ -74,8 +79,8 @@ void RecordSome(EntryWork& work) {
         if (begin >= size) return;
         std::size_t end = std::min(size, begin + kEntriesPerTurn);
         for (std::size_t entry = begin; entry < end; ++entry) {
-            FileFindBuf& record = work.slots[work.first + entry];
-            record.name[0] = '\0';
+            FoundRecord& slot = work.slots[work.first + entry];
+            slot.record.name[0] = '\0';
             if (!work.table.Present(entry) || !work.table.DosName(entry, dos) ||
                 !work.pattern.Matches(dos)) {
                 continue;
@@ -86,7 +91,10 @@ void RecordSome(EntryWork& work) {
             // An entry that vanished since the directory was read is not listed.
             if (!StatEntry(work.directoryFd, work.directory, host, status, dangling)) continue;
             FileFindBuf made = MakeRecord(status, dangling, host, dos, &packer);
-            if (Selected(made.attr, work.attr)) record = made;
+            if (Selected(made.attr, work.attr)) {
+                slot.record = made;
+                slot.identity = IdentityOf(status, work.table.HostKey(entry));
+            }
         }
     }
 }
@@ -120,7 +128,7 @@ std::size_t SearchThreads(std::size_t entries) {
 
 namespace {
 
-Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<FileFindBuf>& records) {
+Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<FoundRecord>& records) {
     Resolved where;
     Result rc = Resolve(pathPattern, Want::Parent, where);
     if (rc != kNoError) return rc;
@@ -133,7 +141,7 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fi
         if (!StatEntry(where.hostPath, status, dangling)) return FromErrno(errno);
         FileFindBuf record = MakeRecord(status, dangling, where.hostName, where.dosNames.back());
         if (!Selected(record.attr, attr)) return kErrFileNotFound;
-        records.push_back(record);
+        records.push_back(FoundRecord{record, IdentityOf(status, where.hostKey)});
         return kNoError;
     }
     const std::string& directory = where.chain.back();
@@ -150,7 +158,7 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fi
             }
             FileFindBuf record = MakeRecord(status, false, std::string(), dots[i]);
             record.attr = kAttrDirectory;
-            records.push_back(record);
+            records.push_back(FoundRecord{record, IdentityOf(status, kNoHostKey)});
         }
     }
     std::size_t dotRecords = records.size();
@@ -165,13 +173,15 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fi
     // The slots of the entries not listed go; the others keep their order.
     std::size_t kept = dotRecords;
     for (std::size_t slot = dotRecords; slot < records.size(); ++slot) {
-        if (records[slot].name[0] == '\0') continue;
+        if (records[slot].record.name[0] == '\0') continue;
         if (kept != slot) records[kept] = records[slot];
         ++kept;
     }
     records.resize(kept);
     std::sort(records.begin() + static_cast<std::ptrdiff_t>(dotRecords), records.end(),
-              [](const FileFindBuf& a, const FileFindBuf& b) { return std::strcmp(a.name, b.name) < 0; });
+              [](const FoundRecord& a, const FoundRecord& b) {
+                  return std::strcmp(a.record.name, b.record.name) < 0;
+              });
     return records.empty() ? kErrNoMoreFiles : kNoError;
 }
 
@@ -180,8 +190,10 @@ void Deliver(Search& search, FileFindBuf* buffer, std::uint16_t bufferLength,
     std::size_t room = bufferLength / sizeof(FileFindBuf);
     std::size_t wanted = *count < room ? *count : room;
     std::uint16_t delivered = 0;
+    search.delivered.clear();
     while (delivered < wanted && !search.records.empty()) {
-        buffer[delivered++] = search.records.front();
+        buffer[delivered++] = search.records.front().record;
+        search.delivered.push_back(search.records.front().identity);
         search.records.pop_front();
     }
     *count = delivered;
@@ -213,7 +225,7 @@ Result DosFindFirst(const char* pathPattern, HDir* dir, std::uint16_t attr, File
     } else {
         return kErrInvalidHandle;
     }
-    std::deque<FileFindBuf> records;
+    std::deque<FoundRecord> records;
     Result rc = CollectEntries(pathPattern, attr, records);
     if (rc != kNoError) {
         *count = 0;
@@ -237,9 +249,20 @@ Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
     Search& search = state.searches[dir];
     if (search.records.empty()) {
         *count = 0;
+        search.delivered.clear();
         return kErrNoMoreFiles;
     }
     Deliver(search, buffer, bufferLength, count);
+    return kNoError;
+}
+
+Result PlatFoundIdentity(HDir dir, std::uint16_t index, FoundIdentity* identity) {
+    EnsureInit();
+    FilesState& state = State();
+    if (dir >= state.searches.size() || !state.searches[dir].used) return kErrInvalidHandle;
+    const Search& search = state.searches[dir];
+    if (identity == nullptr || index >= search.delivered.size()) return kErrInvalidParameter;
+    *identity = search.delivered[index];
     return kNoError;
 }
 

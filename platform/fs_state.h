@@ -54,9 +54,14 @@ struct OpenFile {
 
 // A search's records not yet delivered. They are let go as they are delivered, so that a
 // caller that keeps them (a directory list) never holds them twice.
+struct FoundRecord {
+    FileFindBuf record;
+    FoundIdentity identity;
+};
 struct Search {
     bool used = false;
-    std::deque<FileFindBuf> records;
+    std::deque<FoundRecord> records;
+    std::vector<FoundIdentity> delivered;  // of the records the last call handed out
 };
 
 struct DirKey {
@@ -189,6 +194,9 @@ struct Resolved {
     std::string hostPath;               // the entry named (Existing, Create)
     std::string hostName;               // its host name ("" for a root)
     std::string writtenHost;            // the last component as a host name, as written
+    // The entry's host name in its directory's table (fs::DirTable::HostKey), kNoHostKey when
+    // the entry was found without the table (a directory that may be searched, not read).
+    std::uint32_t hostKey = kNoHostKey;
     bool exists = false;
     bool isRoot = false;
     // The directory's listing shows the entry as a regular file (not a link, a directory or a
@@ -208,7 +216,10 @@ struct Resolved {
 // Resolves a DOS path to the host: Existing finds the entry named, Create also accepts a
 // missing one that may be created, Parent resolves only the directories before the last
 // component (kept as written in out.last, as a search pattern).
-Result Resolve(const char* name, Want want, Resolved& out);
+// strict is for the calls that destroy what they find (delete, remove, move): a component
+// that named an entry which has gone since is not taken to mean another entry equal to it
+// but for case, so that a stale name never reaches a file that was not chosen.
+Result Resolve(const char* name, Want want, Resolved& out, bool strict = false);
 
 // The threads a search of a directory with this many entries runs on, the calling one
 // included: one more for every 256 entries, at most 8 and the cores the process may use.
@@ -235,7 +246,7 @@ struct FoundEntry {
 
 // Resolves an existing entry and reads its status: the common start of the calls that act on
 // an entry by its path. A root resolves with nothing read (entry.where.isRoot).
-Result FindEntry(const char* name, FoundEntry& entry);
+Result FindEntry(const char* name, FoundEntry& entry, bool strict = false);
 
 // Makes an open host descriptor, readable and writable, a file handle (the replace
 // primitive's new file); the handle table owns it from then on and DosClose closes it.

@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
+#include "zkd/list.h"
 #include "zkd/listview.h"
 
 namespace zk {
@@ -30,6 +31,7 @@ bool Prepare(std::int32_t current) {
         return false;
     }
     s.deleteAttr = ListRecord(ToIndex(current))->attr;
+    s.deleteIdentity = ListIdentity(ToIndex(current));
     if ((s.deleteAttr & kAttrDirectory) != 0) {
         const char* separator = std::strrchr(s.deletePath, '\\');
         if (separator == nullptr || separator[1] == '.') {
@@ -57,17 +59,23 @@ bool Confirm() {
     return confirmed;
 }
 
-// The delete itself: null on success, otherwise the message.
-const char* Remove() {
+// The delete itself, of the host file the entry was listed from and no other: null on
+// success, otherwise the message. stale tells that the entry is not that file any more (gone,
+// or another file under its name), so that the list is read again.
+const char* Remove(bool& stale) {
     ZkdState& s = Zkd();
     const char* message = nullptr;
+    stale = false;
     if (s.deletePath[0] == '\0') {
         message = "error - delFile()";
     } else if ((s.deleteAttr & kAttrDirectory) != 0) {
-        if (DosRmDir(s.deletePath, 0) != kNoError) message = "error - directory not empty";
-    } else if (DosDelete(s.deletePath, 0) != kNoError) {
+        Result rc = PlatRmDirListed(s.deletePath, s.deleteIdentity);
+        if (rc != kNoError) message = "error - directory not empty";
+        stale = rc == kErrFileNotFound || rc == kErrPathNotFound;
+    } else if (Result rc = PlatDeleteListed(s.deletePath, s.deleteIdentity)) {
         message = (s.deleteAttr & kAttrReadOnly) != 0 ? "error - file marked read only"
                                                        : "error - file was not deleted";
+        stale = rc == kErrFileNotFound || rc == kErrPathNotFound;
     }
     s.deletePath[0] = '\0';
     return message;
@@ -92,7 +100,13 @@ void DeleteCurrent() {
         s.deletePath[0] = '\0';
         return;
     }
-    if (const char* message = Remove()) {
+    bool stale = false;
+    if (const char* message = Remove(stale)) {
+        if (stale) {
+            // What the list shows is not there any more: it shows the directory as it is now.
+            ListRead();
+            ListRedraw();
+        }
         std::strcpy(s.message, message);
         ScrWriteChars(message, U16(std::strlen(message)), U16(s.barRow),
                       U16(s.listColumn + kMessageOffset), 0);

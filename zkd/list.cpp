@@ -145,6 +145,7 @@ void ListRead() {
     ZkdState& s = Zkd();
     s.count = 0;
     if (s.listBlocks.empty()) return;
+    s.listed.clear();
     HDir handle = kHdirSystem;
     std::uint16_t found = 1;
     Result rc = DosFindFirst(s.searchPath, &handle, kSearchAttributes, ListRecord(0),
@@ -153,6 +154,9 @@ void ListRead() {
         while (rc == kNoError && found == 1) {
             // "." and ".." (and any name that begins with a dot) reuse their slot.
             if (ListRecord(s.count)->name[0] != '.') {
+                ListedEntry listed{};
+                PlatFoundIdentity(handle, 0, &listed.identity);
+                s.listed.push_back(listed);
                 ++s.count;
                 // The next free slot opens a new block; without memory for it the list ends
                 // here.
@@ -180,8 +184,24 @@ void ListRead() {
         name[13] = '\0';
         ListPadName(name, record->name);
         record->nameLength = 13;
+        if (i < s.listed.size()) std::memcpy(s.listed[i].name, record->name, 13);
     }
+    s.listed.resize(s.count);
+    std::sort(s.listed.begin(), s.listed.end(), [](const ListedEntry& a, const ListedEntry& b) {
+        return std::memcmp(a.name, b.name, 13) < 0;
+    });
     ListSort();
+}
+
+FoundIdentity ListIdentity(std::uint32_t index) {
+    const ZkdState& s = Zkd();
+    const char* name = ListRecord(index)->name;
+    auto at = std::lower_bound(s.listed.begin(), s.listed.end(), name,
+                               [](const ListedEntry& entry, const char* wanted) {
+                                   return std::memcmp(entry.name, wanted, 13) < 0;
+                               });
+    if (at == s.listed.end() || std::memcmp(at->name, name, 13) != 0) return FoundIdentity{};
+    return at->identity;
 }
 
 void ListFormatLine(const FileFindBuf& record, char* line) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -1308,6 +1309,95 @@ TEST_F(AliasTest, DeleteAndRemoveTakeExactlyTheEntryNamed) {
     EXPECT_EQ(DosClose(file), 0);
     EXPECT_EQ(Read("Twin.txt"), "new");
     EXPECT_FALSE(Exists("TWIN~1.TXT"));
+}
+
+TEST_F(AliasTest, DestructiveCallsNeverTakeACaseVariantOfAnEntryGone) {
+    // Each case: Foo.txt and foo.txt listed as FOO.TXT and FOO~1.TXT, then Foo.txt goes; the
+    // stale name must reach neither foo.txt nor anything else, while reads may still find it.
+    struct Case {
+        const char* what;
+        std::function<Result()> call;
+    };
+    const Case cases[] = {
+        {"delete", [] { return DosDelete("C:\\FOO.TXT", 0); }},
+        {"delete as written", [] { return DosDelete("C:\\Foo.txt", 0); }},
+        {"move", [] { return DosMove("C:\\FOO.TXT", "C:\\MOVED.TXT", 0); }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        PlatFilesReset();
+        std::string list = "C=" + c;
+        ASSERT_EQ(PlatFilesInit(list.c_str(), nullptr), 0);
+        std::remove((c + "/foo.txt").c_str());
+        Write("Foo.txt", "chosen");
+        Write("foo.txt", "other");
+        ASSERT_EQ(List("C:\\*.*", 0), (std::vector<std::string>{"FOO.TXT", "FOO~1.TXT"}));
+        std::remove((c + "/Foo.txt").c_str());
+        EXPECT_EQ(one.call(), kErrFileNotFound);
+        EXPECT_EQ(Read("foo.txt"), "other");
+        EXPECT_FALSE(Exists("MOVED.TXT"));
+    }
+    // Directories the same: the stale SUB is not the other one.
+    tmp.MakeDir("c/Sub");
+    tmp.MakeDir("c/sub");
+    ASSERT_EQ(List("C:\\S*.*", kAttrDirectory), (std::vector<std::string>{"SUB", "SUB~1"}));
+    rmdir((c + "/Sub").c_str());
+    EXPECT_EQ(DosRmDir("C:\\SUB", 0), kErrPathNotFound);
+    EXPECT_TRUE(Exists("sub"));
+    EXPECT_EQ(DosDelete("C:\\SUB\\X", 0), kErrPathNotFound) << "nor is it walked through";
+    // A name that no entry gone answered to still finds its one case variant.
+    Write("Readme.Markdown", "long");
+    EXPECT_EQ(DosDelete("C:\\README.MARKDOWN", 0), 0);
+    EXPECT_FALSE(Exists("Readme.Markdown"));
+}
+
+TEST_F(AliasTest, ListedDeletesActOnlyOnTheFileListed) {
+    Write("a.txt", "a");
+    Write("b.txt", "b");
+    tmp.MakeDir("c/dir");
+    // The identity of each record, by name.
+    auto listed = [&] {
+        std::map<std::string, FoundIdentity> identities;
+        HDir dir = kHdirCreate;
+        FileFindBuf found{};
+        std::uint16_t count = 1;
+        Result rc = DosFindFirst("C:\\*.*", &dir, kAttrDirectory, &found, sizeof found, &count, 0);
+        while (rc == 0 && count == 1) {
+            FoundIdentity identity;
+            EXPECT_EQ(PlatFoundIdentity(dir, 0, &identity), 0);
+            identities[found.name] = identity;
+            rc = DosFindNext(dir, &found, sizeof found, &count);
+        }
+        FoundIdentity none;
+        EXPECT_EQ(PlatFoundIdentity(dir, 0, &none), kErrInvalidParameter) << "nothing handed out";
+        EXPECT_EQ(DosFindClose(dir), 0);
+        EXPECT_EQ(PlatFoundIdentity(dir, 0, &none), kErrInvalidHandle);
+        return identities;
+    };
+    auto before = listed();
+    ASSERT_EQ(before.size(), 3u);
+    struct stat status {};
+    ASSERT_EQ(stat((c + "/a.txt").c_str(), &status), 0);
+    EXPECT_EQ(before["A.TXT"].inode, static_cast<std::uint64_t>(status.st_ino));
+    // Another file put under the name (a new inode) is not the one listed.
+    Write("a.new", "new");
+    ASSERT_EQ(std::rename((c + "/a.new").c_str(), (c + "/a.txt").c_str()), 0);
+    EXPECT_EQ(PlatDeleteListed("C:\\A.TXT", before["A.TXT"]), kErrFileNotFound);
+    EXPECT_EQ(Read("a.txt"), "new");
+    // Nor is a record of another name, nor a directory made again.
+    EXPECT_EQ(PlatDeleteListed("C:\\B.TXT", before["A.TXT"]), kErrFileNotFound);
+    ASSERT_EQ(rmdir((c + "/dir").c_str()), 0);
+    tmp.MakeDir("c/dir");
+    EXPECT_EQ(PlatRmDirListed("C:\\DIR", before["DIR"]), kErrPathNotFound);
+    EXPECT_TRUE(Exists("dir"));
+    // The files listed go.
+    auto now = listed();
+    EXPECT_EQ(PlatDeleteListed("C:\\B.TXT", now["B.TXT"]), 0);
+    EXPECT_FALSE(Exists("b.txt"));
+    EXPECT_EQ(PlatRmDirListed("C:\\DIR", now["DIR"]), 0);
+    EXPECT_FALSE(Exists("dir"));
+    EXPECT_EQ(PlatDeleteListed("C:\\A.TXT", FoundIdentity{}), kErrFileNotFound);
+    EXPECT_EQ(PlatDeleteListed("C:\\A.TXT", now["A.TXT"]), 0);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/zkd/zkd_fixture.h"
 #include "toolkit/keys.h"
@@ -12,6 +14,11 @@ namespace zk::test {
 namespace {
 
 class ZkdDelete : public ZkdTest {
+public:
+    // For the changes that a case table makes to the files under the running program.
+    using ZkdTest::File;
+    using ZkdTest::Host;
+
 protected:
     static std::string Name(const Snapshot& shot, int row) {
         std::string name = shot.Row(static_cast<std::size_t>(row)).substr(1, 8);
@@ -102,21 +109,82 @@ TEST_F(ZkdDelete, DirectoriesEmptyAndNot) {
 }
 
 TEST_F(ZkdDelete, ReadOnlyAndVanishedFiles) {
-    File("locked.txt", "keep");
     File("gone.txt", "x");
+    File("locked.txt", "keep");
+    File("z.txt", "z");
     ASSERT_EQ(chmod(Host("locked.txt").c_str(), 0444), 0);
     ScriptConsole& console = Console();
-    console.Keys({kKeyDel, kKeyDel, kKeyDown, kKeyDel, kKeyDel});
+    console.Keys({kKeyDel, kKeyDel, kKeyDel, kKeyDel});
     console.OnRead(0, [this] { std::remove(Host("gone.txt").c_str()); });
+    console.OnRead(2, [this] { std::remove(Host("z.txt").c_str()); });
     ASSERT_EQ(Run({"/n"}), 0);
     const auto& shots = console.Snapshots();
     EXPECT_EQ(Name(shots[0], 2), "GONE");
+    // The vanished file: the failure, and the list read again, so the bar is on LOCKED now.
     EXPECT_EQ(Message(shots[2], 2), Pad32("error - file was not deleted"));
-    EXPECT_EQ(Message(shots[5], 3), Pad32("error - file marked read only"));
+    EXPECT_EQ(Name(shots[2], 2), "LOCKED");
+    EXPECT_EQ(shots[2].Row(1).substr(69, 10), "files    2");
+    EXPECT_EQ(Message(shots[4], 2), Pad32("error - file marked read only"));
     EXPECT_EQ(ReadHostFile(Host("locked.txt")), "keep");
     EXPECT_EQ(console.Bells(), 2);
-    // A failure does not read the list again: the vanished file is still shown.
-    EXPECT_EQ(Name(shots[5], 2), "GONE");
+    // A read-only file is still there: that failure does not read the list again.
+    EXPECT_EQ(Name(shots[4], 3), "Z");
+}
+
+TEST_F(ZkdDelete, AStaleEntryDeletesNoOtherFile) {
+    // Foo.txt and foo.txt show as FOO.TXT and FOO~1.TXT; while the list is shown another
+    // program changes Foo.txt. Del Del on the stale FOO.TXT must delete nothing, and the list
+    // is read again.
+    struct Change {
+        const char* what;
+        std::function<void(ZkdDelete&)> act;
+        std::vector<std::string> after;  // the names shown after the failure
+    };
+    const Change changes[] = {
+        {"removed", [](ZkdDelete& t) { std::remove(t.Host("Foo.txt").c_str()); }, {"FOO~1"}},
+        {"renamed", [](ZkdDelete& t) { std::rename(t.Host("Foo.txt").c_str(), t.Host("bar.txt").c_str()); },
+         {"BAR", "FOO~1"}},
+        {"replaced by another file",
+         [](ZkdDelete& t) {
+             t.File("new.tmp", "newer");
+             std::rename(t.Host("new.tmp").c_str(), t.Host("Foo.txt").c_str());
+         },
+         {"FOO", "FOO~1"}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        TearDown();
+        SetUp();
+        File("Foo.txt", "chosen");
+        File("foo.txt", "other");
+        ScriptConsole& console = Console();
+        console.Keys({kKeyDel, kKeyDel});
+        console.OnRead(0, [this, &change] { change.act(*this); });
+        ASSERT_EQ(Run({"/n"}), 0);
+        const auto& shots = console.Snapshots();
+        ASSERT_EQ(Name(shots[0], 2), "FOO");
+        ASSERT_EQ(Name(shots[0], 3), "FOO~1");
+        EXPECT_EQ(ReadHostFile(Host("foo.txt")), "other");
+        EXPECT_EQ(Message(shots[2], 2), Pad32("error - file was not deleted"));
+        EXPECT_EQ(console.Bells(), 1);
+        for (std::size_t i = 0; i < change.after.size(); ++i) {
+            EXPECT_EQ(Name(shots[2], 2 + static_cast<int>(i)), change.after[i]);
+        }
+        EXPECT_EQ(Name(shots[2], 2 + static_cast<int>(change.after.size())), "");
+    }
+    EXPECT_EQ(ReadHostFile(Host("Foo.txt")), "newer");
+    // A directory the same: the stale SUB is not sub.
+    TearDown();
+    SetUp();
+    Dir("Sub");
+    Dir("sub");
+    ScriptConsole& console = Console();
+    console.Keys({kKeyDel, kKeyDel});
+    console.OnRead(0, [this] { rmdir(Host("Sub").c_str()); });
+    ASSERT_EQ(Run({"/n"}), 0);
+    EXPECT_TRUE(Exists("sub"));
+    EXPECT_EQ(Message(console.Snapshots()[2], 2), Pad32("error - directory not empty"));
+    EXPECT_EQ(Name(console.Snapshots()[2], 2), "SUB~1");
 }
 
 TEST_F(ZkdDelete, MessageIsBlankedBeforeTheListScrolls) {
