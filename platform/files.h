@@ -96,13 +96,12 @@ Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
                    std::uint16_t* count);
 Result DosFindClose(HDir dir);
 
-// What a search record was made from: the host file (device and inode, links followed; of a
-// dangling link the link) and the host name it was listed by, as a number that stays for the
-// run (kNoHostKey when the search had none to give).
+// What a search record was made from, in 12 bytes: the host file (its device and inode,
+// links followed, of a dangling link the link's, folded into one number) and the host name it
+// was listed by, as a number that stays for the run (kNoHostKey when the search had none).
 constexpr std::uint32_t kNoHostKey = 0xFFFFFFFF;
 struct FoundIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    std::uint64_t file = 0;
     std::uint32_t hostName = kNoHostKey;
 };
 // The identity of record index of those the last DosFindFirst or DosFindNext on dir handed

@@ -36,8 +36,7 @@ namespace {
 // listed by.
 bool IsListed(const FoundEntry& entry, const FoundIdentity& identity) {
     return identity.hostName != kNoHostKey && entry.where.hostKey == identity.hostName &&
-           static_cast<std::uint64_t>(entry.status.st_dev) == identity.device &&
-           static_cast<std::uint64_t>(entry.status.st_ino) == identity.inode;
+           FileIdentity(entry.status) == identity.file;
 }
 
 Result RemoveDirectory(const FoundEntry& entry) {

@@ -39,8 +39,7 @@ FileFindBuf MakeRecord(const struct stat& status, bool dangling, const std::stri
 }
 
 FoundIdentity IdentityOf(const struct stat& status, std::uint32_t hostKey) {
-    return FoundIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                         hostKey};
+    return FoundIdentity{FileIdentity(status), hostKey};
 }
 
 bool Selected(std::uint16_t entryAttr, std::uint16_t mask) {

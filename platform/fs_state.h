@@ -54,6 +54,13 @@ struct OpenFile {
 
 // A search's records not yet delivered. They are let go as they are delivered, so that a
 // caller that keeps them (a directory list) never holds them twice.
+// The device and inode of a status folded into FoundIdentity::file: equal for one host file,
+// and for two files only by a chance of one in 2^64.
+inline std::uint64_t FileIdentity(const struct stat& status) {
+    std::uint64_t device = static_cast<std::uint64_t>(status.st_dev) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::uint64_t>(status.st_ino) ^ ((device << 29) | (device >> 35));
+}
+
 struct FoundRecord {
     FileFindBuf record;
     FoundIdentity identity;

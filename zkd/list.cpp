@@ -64,6 +64,16 @@ private:
     difference_type index_;
 };
 
+// The host identity of a record goes into the fields the list never shows: the creation and
+// access stamps and the allocated size. It then stays with its record through every sort, and
+// costs the list no memory.
+void KeepIdentity(FileFindBuf& record, const FoundIdentity& identity) {
+    auto low = static_cast<std::uint32_t>(identity.file);
+    std::memcpy(&record.createDate, &identity.hostName, 4);
+    std::memcpy(&record.accessDate, &low, 4);
+    record.allocSize = static_cast<std::uint32_t>(identity.file >> 32);
+}
+
 }  // namespace
 
 bool ListIsDirectory(const FileFindBuf& record) { return (record.attr & kAttrDirectory) != 0; }
@@ -145,7 +155,6 @@ void ListRead() {
     ZkdState& s = Zkd();
     s.count = 0;
     if (s.listBlocks.empty()) return;
-    s.listed.clear();
     HDir handle = kHdirSystem;
     std::uint16_t found = 1;
     Result rc = DosFindFirst(s.searchPath, &handle, kSearchAttributes, ListRecord(0),
@@ -154,9 +163,9 @@ void ListRead() {
         while (rc == kNoError && found == 1) {
             // "." and ".." (and any name that begins with a dot) reuse their slot.
             if (ListRecord(s.count)->name[0] != '.') {
-                ListedEntry listed{};
-                PlatFoundIdentity(handle, 0, &listed.identity);
-                s.listed.push_back(listed);
+                FoundIdentity identity;
+                PlatFoundIdentity(handle, 0, &identity);
+                KeepIdentity(*ListRecord(s.count), identity);
                 ++s.count;
                 // The next free slot opens a new block; without memory for it the list ends
                 // here.
@@ -184,24 +193,20 @@ void ListRead() {
         name[13] = '\0';
         ListPadName(name, record->name);
         record->nameLength = 13;
-        if (i < s.listed.size()) std::memcpy(s.listed[i].name, record->name, 13);
     }
-    s.listed.resize(s.count);
-    std::sort(s.listed.begin(), s.listed.end(), [](const ListedEntry& a, const ListedEntry& b) {
-        return std::memcmp(a.name, b.name, 13) < 0;
-    });
     ListSort();
 }
 
 FoundIdentity ListIdentity(std::uint32_t index) {
-    const ZkdState& s = Zkd();
-    const char* name = ListRecord(index)->name;
-    auto at = std::lower_bound(s.listed.begin(), s.listed.end(), name,
-                               [](const ListedEntry& entry, const char* wanted) {
-                                   return std::memcmp(entry.name, wanted, 13) < 0;
-                               });
-    if (at == s.listed.end() || std::memcmp(at->name, name, 13) != 0) return FoundIdentity{};
-    return at->identity;
+    const FileFindBuf& record = *ListRecord(index);
+    FoundIdentity identity;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&identity.hostName, &record.createDate, 4);
+    std::memcpy(&low, &record.accessDate, 4);
+    high = record.allocSize;
+    identity.file = (std::uint64_t{high} << 32) | low;
+    return identity;
 }
 
 void ListFormatLine(const FileFindBuf& record, char* line) {

@@ -16,8 +16,8 @@ bool ListIsDirectory(const FileFindBuf& record);
 // Reads the entries that match the search path, rewrites their names and sorts
 // them by the current order.
 void ListRead();
-// The host file that entry index was listed from (an identity that matches nothing when the
-// list has none for it).
+// The host file that entry index was listed from, kept in the record's creation and access
+// stamps and allocated size, which the list never shows.
 FoundIdentity ListIdentity(std::uint32_t index);
 // Sorts the list in memory by the current order.
 void ListSort();

@@ -140,8 +140,6 @@ void ZkdFreeList() {
     for (std::uint8_t* block : state.listBlocks) DosFreeSeg(block);
     state.listBlocks.clear();
     state.count = 0;
-    state.listed.clear();
-    state.listed.shrink_to_fit();
 }
 
 void ZkdRelease() {

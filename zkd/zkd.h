@@ -70,13 +70,6 @@ struct ListWindow {
     std::uint8_t attr = 0x1F;
 };
 
-// The host file an entry of the list was made from, found by the entry's padded name (names
-// are unique in a directory), so that a delete acts only on that very file.
-struct ListedEntry {
-    char name[13];
-    FoundIdentity identity;
-};
-
 struct ZkdState {
     // Start-up.
     std::uint16_t rows = 25;
@@ -96,7 +89,6 @@ struct ZkdState {
     // number of records in them.
     std::vector<std::uint8_t*> listBlocks;
     std::uint32_t count = 0;
-    std::vector<ListedEntry> listed;  // one per record, sorted by name
 
     // View.
     ListWindow window;

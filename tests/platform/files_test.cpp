@@ -1378,7 +1378,7 @@ TEST_F(AliasTest, ListedDeletesActOnlyOnTheFileListed) {
     ASSERT_EQ(before.size(), 3u);
     struct stat status {};
     ASSERT_EQ(stat((c + "/a.txt").c_str(), &status), 0);
-    EXPECT_EQ(before["A.TXT"].inode, static_cast<std::uint64_t>(status.st_ino));
+    EXPECT_EQ(before["A.TXT"].file, fs::FileIdentity(status));
     // Another file put under the name (a new inode) is not the one listed.
     Write("a.new", "new");
     ASSERT_EQ(std::rename((c + "/a.new").c_str(), (c + "/a.txt").c_str()), 0);
