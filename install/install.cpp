@@ -253,6 +253,10 @@ bool RunCopyStep(const CopyStep& step) {
     bool ok = true;
     do {
         if (std::strcmp(found.name, "INSTALL.EXE") == 0) continue;
+        if (state.settingsKept && step.targetDirectory[0] == '\0' &&
+            std::strcmp(found.name, kInstallSettingsName) == 0) {
+            continue;
+        }
         if (!CopyOne(sourceDirectory + "\\" + found.name, targetDirectory + "\\" + found.name)) {
             ok = false;
             break;
@@ -270,6 +274,11 @@ bool InstallCopyFiles() {
     state.messageRow = 9;
     // The copies are flushed to disk together once the last is made (one flush instead of
     // two per file), and always before the start-up files are touched.
+    // A reinstallation keeps the user's settings rather than the distribution's defaults.
+    std::uint16_t attr = 0;
+    std::string settings = state.destination + "\\" + kInstallSettingsName;
+    state.settingsKept =
+        DosQFileMode(settings.c_str(), &attr, 0) == 0 && (attr & kAttrDirectory) == 0;
     PlatReplaceBatchBegin();
     std::string lastPattern;
     bool ok = true;

@@ -30,6 +30,9 @@ constexpr const char* kInstallCannotCopy = "Error copying ";
 constexpr const char* kInstallCannotOpen = "Could not open ";
 constexpr const char* kInstallEnvNotUpdated = "The Z.ENV file could not be updated.  Run setup.";
 
+// The settings file, in the distribution's root and the destination's.
+constexpr const char* kInstallSettingsName = "Z.ENV";
+
 constexpr std::uint16_t kInstallMaxDestination = 44;
 constexpr std::uint32_t kInstallBufferSize = 49152;
 constexpr std::uint32_t kInstallSmallBufferSize = 2048;
@@ -56,6 +59,9 @@ struct InstallState {
     std::uint32_t filePauseMs = 100;
     // Files copied by the copy steps (for the benchmark's check).
     std::uint32_t filesCopied = 0;
+    // The destination held a Z.ENV of its own before the copy: it stays, and only the
+    // settings update is applied to it.
+    bool settingsKept = false;
 
     bool Os2() const { return major >= 10; }
 };

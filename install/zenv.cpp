@@ -51,7 +51,7 @@ std::string ZenvPointAt(const std::string& content, const std::string& destinati
 
 bool InstallUpdateSettings() {
     InstallState& state = Install();
-    std::string path = state.destination + "\\Z.ENV";
+    std::string path = state.destination + "\\" + kInstallSettingsName;
     std::string content;
     bool ok = InstallReadFile(path.c_str(), kMaxSettingsFile, &content) == 0;
     if (ok) {

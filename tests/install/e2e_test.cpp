@@ -226,6 +226,19 @@ TEST_F(InstallTerminalTest, AReadOnlyDistributionInstallsTwice) {
     EXPECT_EQ(setup.WaitExit(), 0);
 }
 
+// A second installation keeps the Z.ENV that the user has changed since the first one; its
+// directory lines are pointed at the installation again.
+TEST_F(InstallTerminalTest, AReinstallationKeepsTheUsersSettings) {
+    InstallWithDefaults("dos");
+    std::string mine = InstalledEnv();
+    mine.replace(mine.find("RES=C:\\Z\r\n"), 10, "RES=C:\\ELSEWHERE\r\n");
+    mine += "QREF.MINE=mine|ours\r\n";
+    drive.Write("Z/Z.ENV", mine);
+    InstallWithDefaults("dos");
+    std::string expected = InstalledEnv() + "QREF.MINE=mine|ours\r\n";
+    EXPECT_EQ(drive.Read("Z/Z.ENV"), expected);
+}
+
 TEST_F(InstallTerminalTest, ExitLeavesTheDriveEmpty) {
     TmuxSession session(ShellQuote(kDist + "/INSTALL.EXE"), Env("dos"));
     ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));

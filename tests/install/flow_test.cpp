@@ -490,6 +490,34 @@ TEST_F(InstallTest, AReadOnlyDistributionInstallsTwice) {
     umask(mask);
 }
 
+// A reinstallation keeps the user's Z.ENV: the distribution's is not copied over it, and
+// the settings update points its directory lines at the installation.
+TEST_F(InstallTest, AReinstallationKeepsTheUsersSettings) {
+    const std::string mine =
+        "TOG=0,1,1,0,0,66,1,1,0,1,0,80,1,1,1,,0,,,,,30,0,0,0,1,1,1,,0,0,,,32,64,16,\r\n"
+        "KBD=MINE\r\nMAC=D:\\OLD\\MAC\r\nRES=D:\\OLD\r\nTEMP=D:\\TMP\r\nQREF.MINE=x|y\r\n";
+    dir.Write("C/Z/Z.ENV", mine);
+    Keys({kEnter, kEnter, kEnter, kEnter});
+    Run();
+    EXPECT_EQ(FinalText(), kSuccess);
+    EXPECT_TRUE(Install().settingsKept);
+    EXPECT_EQ(dir.Read("C/Z/Z.ENV"),
+              "TOG=0,1,1,0,0,66,1,1,0,1,0,80,1,1,1,,0,,,,,30,0,0,0,1,1,1,,0,0,,,32,64,16,\r\n"
+              "KBD=MINE\r\nMAC=C:\\Z\\MAC\r\nRES=C:\\Z\r\nTEMP=C:\\Z\r\nQREF.MINE=x|y\r\n");
+    EXPECT_FALSE(console.Row9Showed("Z.ENV"));
+    // The other files of the distribution are copied as always.
+    EXPECT_EQ(dir.Read("C/Z/SETUP.EXE"), "setup program");
+    EXPECT_EQ(dir.Read("C/Z/ZK.HLP"), std::string("help\0file", 9));
+}
+
+TEST_F(InstallTest, AFirstInstallationCopiesTheSettings) {
+    Keys({kEnter, kEnter, kEnter, kEnter});
+    Run();
+    EXPECT_FALSE(Install().settingsKept);
+    EXPECT_TRUE(console.Row9Showed("copying  A:\\Z.ENV"));
+    EXPECT_NE(dir.Read("C/Z/Z.ENV").find("COMP.C=ZCMSC %"), std::string::npos);
+}
+
 TEST_F(InstallTest, ASecondInstallationChangesNothingMore) {
     dir.Write("C/AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\n");
     Keys({kEnter, kEnter, kEnter, kEnter});

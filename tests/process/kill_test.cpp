@@ -199,7 +199,8 @@ TEST_F(KillTest, ZkcompsOutputIsAlwaysTheOldOrTheNewFile) {
 TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
     // An installation over an earlier one: each copy replaces its target. The copies are one
     // batch (flushed together at its end), so a kill may leave some files new and the rest
-    // old, but never a file that is neither, and every file keeps its mode.
+    // old, but never a file that is neither, and every file keeps its mode. The Z.ENV there
+    // is the user's: it is never replaced.
     struct Copy {
         std::string source;  // in the distribution
         std::string target;  // in the installation
@@ -207,7 +208,6 @@ TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
     };
     const std::vector<Copy> copies = {
         {"dist/SETUP.EXE", "c/Z/SETUP.EXE", 0755},
-        {"dist/Z.ENV", "c/Z/Z.ENV", 0644},
         {"dist/README.TXT", "c/Z/README.TXT", 0600},
         {"dist/MAC/RULER.MAC", "c/Z/MAC/RULER.MAC", 0644},
         {"dist/COMP/CC.BAT", "c/Z/CC.BAT", 0644},
@@ -218,6 +218,8 @@ TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
     };
     dir.MakeDir("work");
     dir.Write("dist/INSTALL.EXE", "the installer is not copied");
+    dir.Write("dist/Z.ENV", "RES=\r\n");
+    const std::string settings = "RES=C:\\Z\r\nQREF.MINE=mine\r\n";
     for (const Copy& copy : copies) {
         dir.Write(copy.source, newOf(copy));
         chmod((dir / copy.source).c_str(), copy.mode);
@@ -233,6 +235,7 @@ TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
             dir.Write(copy.target, oldOf(copy));
             chmod((dir / copy.target).c_str(), copy.mode);
         }
+        dir.Write("c/Z/Z.ENV", settings);
     };
     const std::string place = "cd " + ShellQuote(dir / "work") + " && export ZK_DRIVES=" +
                               ShellQuote("A=" + (dir / "dist") + ":C=" + (dir / "c") +
@@ -243,6 +246,7 @@ TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
     reset();
     std::map<std::string, int> counts = CountFileCalls(place, command, dir / "trace");
     for (const Copy& copy : copies) EXPECT_EQ(dir.Read(copy.target), newOf(copy));
+    EXPECT_EQ(dir.Read("c/Z/Z.ENV"), settings);
     int runs = 0, killed = 0, allOld = 0, allNew = 0, mixed = 0;
     KillAtEachCall(place, command, counts, reset, [&](const std::string& call, int n, int status) {
         ++runs;
@@ -264,6 +268,9 @@ TEST_F(KillTest, TheInstallersCopiesAreEachTheOldOrTheNewFile) {
                 ADD_FAILURE() << "killed at " << call << " call " << n << ": " << copy.target
                               << " lost its mode";
             }
+        }
+        if (dir.Read("c/Z/Z.ENV") != settings) {
+            ADD_FAILURE() << "killed at " << call << " call " << n << ": the settings changed";
         }
         allOld += olds == static_cast<int>(copies.size());
         allNew += news == static_cast<int>(copies.size());
