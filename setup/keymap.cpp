@@ -36,9 +36,14 @@ void PutWord(std::uint8_t* data, std::size_t offset, std::uint16_t word) {
     data[offset + 1] = static_cast<std::uint8_t>(word >> 8);
 }
 
-// Reads a whole help file into the map's buffer. A file of kHelpFileLimit bytes or more is
-// refused (111); one that cannot be opened gives its error. The buffer is only changed when
-// the file was read whole.
+// Whether an error of an open or a directory search says only that the file is not there.
+bool IsAbsent(Result error) {
+    return error == kErrFileNotFound || error == kErrPathNotFound || error == kErrNoMoreFiles;
+}
+
+// Reads a whole help file into the map's buffer, up to its end. A file of kHelpFileLimit
+// bytes or more is refused (111); one that cannot be opened or read gives its error. The
+// buffer is only changed when the file was read whole.
 Result ReadHelpFile(const std::string& name, KeyMap& map) {
     HFile file = 0;
     std::uint16_t action = 0;
@@ -46,30 +51,33 @@ Result ReadHelpFile(const std::string& name, KeyMap& map) {
                            kAccessReadWrite | kShareDenyWrite, 0);
     if (error != 0) return error;
     static std::uint8_t buffer[kHelpFileLimit];
+    std::size_t size = 0;
     std::uint16_t got = 0;
-    error = DosRead(file, buffer, sizeof buffer, &got);
+    do {
+        error = DosRead(file, buffer + size, static_cast<std::uint16_t>(sizeof buffer - size), &got);
+        size += got;
+    } while (error == 0 && got > 0 && size < sizeof buffer);
     DosClose(file);
     if (error != 0) return error;
-    if (got >= kHelpFileLimit) return kErrBufferTooSmall;
-    std::memcpy(map.help, buffer, got);
-    map.helpSize = got;
+    if (size >= kHelpFileLimit) return kErrBufferTooSmall;
+    std::memcpy(map.help, buffer, size);
+    map.helpSize = static_cast<std::uint16_t>(size);
     return 0;
 }
 
-// The whole of a file; false when it cannot be read.
-bool ReadWholeFile(const std::string& name, std::string* content) {
+// The whole of a file: 0, or the error of the open (2 when it is not there) or of a read.
+Result ReadWholeFile(const std::string& name, std::string* content) {
     HFile file = 0;
     std::uint16_t action = 0;
-    if (DosOpen(name.c_str(), &file, &action, 0, 0, kOpenExistOpen,
-                kAccessReadOnly | kShareDenyNone, 0) != 0)
-        return false;
+    Result error = DosOpen(name.c_str(), &file, &action, 0, 0, kOpenExistOpen,
+                           kAccessReadOnly | kShareDenyNone, 0);
+    if (error != 0) return error;
     char chunk[4096];
     std::uint16_t got = 0;
-    Result error = 0;
     content->clear();
     while ((error = DosRead(file, chunk, sizeof chunk, &got)) == 0 && got > 0) content->append(chunk, got);
     DosClose(file);
-    return error == 0;
+    return error;
 }
 
 // The index of the pair with a from-code, searched from the last pair backwards as the
@@ -123,6 +131,27 @@ std::string Directory(const char* path) {
     return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
 }
 
+// Whether a map path (directory and name) would write the standard help file: by its name,
+// or by a help file that is another name (a link) of ZK.HLP.
+bool IsStandardPath(const char* path) {
+    std::string directory = Directory(path);
+    return MapIsStandardName(std::string(path).substr(directory.size()).c_str()) ||
+           PlatSameFile((std::string(path) + ".HLP").c_str(), (directory + "ZK.HLP").c_str());
+}
+
+// What the directory holds of a map, without changing anything.
+enum class MapFiles { NoStandard, Unreadable, New, Valid, Invalid };
+
+MapFiles CheckFiles(const std::string& directory, const char* name, FileFindBuf* own) {
+    FileFindBuf standard{};
+    Result error = FindFirstFile((directory + "ZK.HLP").c_str(), &standard);
+    if (error != 0) return IsAbsent(error) ? MapFiles::NoStandard : MapFiles::Unreadable;
+    error = FindFirstFile((directory + name + ".HLP").c_str(), own);
+    if (error != 0) return IsAbsent(error) ? MapFiles::New : MapFiles::Unreadable;
+    // A map made after ZK.HLP was; one as old or older was made for other functions.
+    return CompareFileTimes(own, &standard) > 0 ? MapFiles::Valid : MapFiles::Invalid;
+}
+
 }  // namespace
 
 // ---- Key names -----------------------------------------------------------------------------
@@ -157,16 +186,30 @@ bool MapBuffersHeld() { return loaded != nullptr; }
 
 // ---- Validity and loading ------------------------------------------------------------------
 
-int MapCheck(const char* directory, const char* name, bool ask) {
-    std::string base = std::string(directory);
-    FileFindBuf standard{};
+bool MapIsStandardName(const char* name) {
+    return std::strlen(name) == 2 && EqualNoCase(name, "ZK", 2);
+}
+
+bool MapExists(const char* directory, const char* name) {
     FileFindBuf own{};
-    if (FindFirstFile((base + "ZK.HLP").c_str(), &standard) != 0) return kMapNoStandard;
-    std::string map = base + name;
-    if (FindFirstFile((map + ".HLP").c_str(), &own) != 0) return kMapNew;
-    // A map made after ZK.HLP was; one as old or older was made for other functions.
-    if (CompareFileTimes(&own, &standard) > 0) return kMapValid;
+    if (MapIsStandardName(name) || CheckFiles(directory, name, &own) != MapFiles::Valid) return false;
+    return FindFirstFile((std::string(directory) + name + ".KBD").c_str(), &own) == 0;
+}
+
+int MapCheck(const char* directory, const char* name, bool ask) {
+    // The map named ZK would be the standard help file itself: as old as itself, so
+    // "invalid", and rebuilding it would delete ZK.HLP.
+    if (MapIsStandardName(name)) return kMapStandardName;
+    FileFindBuf own{};
+    switch (CheckFiles(directory, name, &own)) {
+        case MapFiles::NoStandard: return kMapNoStandard;
+        case MapFiles::Unreadable: return kMapUnreadable;
+        case MapFiles::New: return kMapNew;
+        case MapFiles::Valid: return kMapValid;
+        case MapFiles::Invalid: break;
+    }
     if (ask && !MapAskRebuild(name)) return kMapDeclined;
+    std::string map = std::string(directory) + name;
     DosDelete((map + ".HLP").c_str(), 0);
     DosDelete((map + ".KBD").c_str(), 0);
     return kMapNew;
@@ -212,14 +255,23 @@ Result MapLoadHelp(const char* path) {
     }
     std::uint16_t standardCount = map.entryCount;
 
+    map.source = MapHelpSource::Standard;
     std::string own = std::string(path) + ".HLP";
     if (own.size() != standardName.size() ||
         !EqualNoCase(own.c_str(), standardName.c_str(), own.size())) {
+        // A help file that is there but cannot be read whole fails the load: taking it as
+        // absent would let the next save replace the user's map with the standard binding.
         error = ReadHelpFile(own, map);
-        if (error != 0 && error != kErrBufferTooSmall && map.fallback)
+        if (error == 0) {
+            map.source = MapHelpSource::Own;
+        } else if (!IsAbsent(error)) {
+            return error;
+        } else if (map.fallback) {
             error = ReadHelpFile(directory + "ZK2.HLP", map);
-        // A map without a help file of its own starts as the standard binding.
-        if (error == kErrBufferTooSmall) return error;
+            if (error == 0) map.source = MapHelpSource::StandardMap;
+            else if (!IsAbsent(error)) return error;
+        }
+        // A map without a help file of its own (nor ZK2's) starts as the standard binding.
         MapBuildEntries();
     }
     // Entries beyond those of ZK.HLP have no built-in key and a group of their own.
@@ -235,41 +287,47 @@ Result MapLoadPairs(const char* path) {
     map.pairCount = 0;
     std::memset(map.from, 0, sizeof map.from);
     std::memset(map.to, 0, sizeof map.to);
+    // The pairs come from the map file beside the help file that was read: a map file left
+    // without its help file belongs to no help text and is not read.
+    std::string name;
+    if (map.source == MapHelpSource::Own) name = std::string(path) + ".KBD";
+    else if (map.source == MapHelpSource::StandardMap) name = Directory(path) + "ZK2.KBD";
+    else return 0;
     HFile file = 0;
     std::uint16_t action = 0;
-    std::string name = std::string(path) + ".KBD";
     Result error = DosOpen(name.c_str(), &file, &action, 0, 0, kOpenExistOpen,
                            kAccessReadWrite | kShareDenyWrite, 0);
-    if (error != 0 && map.fallback) {
-        name = Directory(path) + "ZK2.KBD";
-        error = DosOpen(name.c_str(), &file, &action, 0, 0, kOpenExistOpen,
-                        kAccessReadWrite | kShareDenyWrite, 0);
-    }
-    if (error != 0) return 0;
+    if (IsAbsent(error)) return 0;
+    if (error != 0) return error;
     std::uint32_t size = 0;
-    bool ok = DosChgFilePtr(file, 0, kSeekEnd, &size) == 0;
+    error = DosChgFilePtr(file, 0, kSeekEnd, &size);
     // N pairs: from-codes first, then to-codes; a file of 1024 bytes or more holds 256, its
     // to-codes from half its size on.
     std::size_t pairs = size >= kMapFullFileSize ? kMapMostPairs : size / 4;
     std::uint32_t toStart = size >= kMapFullFileSize ? size / 2 : static_cast<std::uint32_t>(2 * pairs);
     std::uint8_t bytes[2 * kMapMostPairs];
-    std::uint16_t want = static_cast<std::uint16_t>(2 * pairs);
-    std::uint16_t got = 0;
+    auto want = static_cast<std::uint16_t>(2 * pairs);
     std::uint32_t position = 0;
-    ok = ok && DosChgFilePtr(file, 0, kSeekBegin, &position) == 0 &&
-         DosRead(file, bytes, want, &got) == 0 && got == want;
-    for (std::size_t i = 0; ok && i < pairs; ++i) map.from[i] = WordAt(bytes, 2 * i);
-    ok = ok && DosChgFilePtr(file, static_cast<std::int32_t>(toStart), kSeekBegin, &position) == 0 &&
-         DosRead(file, bytes, want, &got) == 0 && got == want;
-    for (std::size_t i = 0; ok && i < pairs; ++i) map.to[i] = WordAt(bytes, 2 * i);
+    // Reads the codes at an offset, all of them or an error (a short read is one: the file
+    // changed under us).
+    auto readCodes = [&](std::uint32_t at, KeyCode* codes) {
+        std::uint16_t got = 0;
+        Result failed = DosChgFilePtr(file, static_cast<std::int32_t>(at), kSeekBegin, &position);
+        if (failed == 0) failed = DosRead(file, bytes, want, &got);
+        if (failed == 0 && got != want) failed = kErrReadFault;
+        for (std::size_t i = 0; failed == 0 && i < pairs; ++i) codes[i] = WordAt(bytes, 2 * i);
+        return failed;
+    };
+    if (error == 0) error = readCodes(0, map.from);
+    if (error == 0) error = readCodes(toStart, map.to);
     DosClose(file);
-    if (ok) {
+    if (error == 0) {
         map.pairCount = static_cast<std::uint16_t>(pairs);
     } else {
         std::memset(map.from, 0, sizeof map.from);
         std::memset(map.to, 0, sizeof map.to);
     }
-    return 0;
+    return error;
 }
 
 // ---- Key texts -----------------------------------------------------------------------------
@@ -382,17 +440,23 @@ Result MapAssignKey(std::uint16_t entry, const char* keyName) {
 
 void MapReleaseKey(std::uint16_t entry) {
     KeyMap& map = Map();
-    KeyCode old = MapKeyTextCode(entry);
-    if (old == 0) return;
+    std::size_t length = 0;
+    const char* text = MapKeyText(entry, &length);
+    if (text[0] == ' ') return;  // no key to take away
+    std::string key(text, length);
+    // A key text outside the key-name table (a hand-made help file) has no code: no pair
+    // changes, but the function still loses the text.
+    long code = MapKeyCode(key.c_str(), key.size());
     std::unique_ptr<KeyMap> before(new (std::nothrow) KeyMap(map));
-    if (!before || ReleaseCode(map, old) != 0) {
+    if (!before || (code > 0 && ReleaseCode(map, static_cast<KeyCode>(code)) != 0)) {
         if (before) map = *before;
         Beep();
         return;
     }
-    std::size_t length = 0;
-    const char* text = MapKeyText(entry, &length);
-    MapFindByKeyText(std::string(text, length).c_str());
+    MapFindByKeyText(key.c_str());
+    // Should a hand-made help file give the text to an earlier function too, that one lost
+    // it above; this one loses it all the same.
+    if (MapKeyText(entry, &length)[0] != ' ') MapSetGroupText(entry, kUnassigned);
 }
 
 // ---- Saving --------------------------------------------------------------------------------
@@ -400,6 +464,11 @@ void MapReleaseKey(std::uint16_t entry) {
 Result MapSave(const char* path) {
     KeyMap& map = Map();
     std::string base = path;
+    // The map named ZK would write or delete the standard help file.
+    if (IsStandardPath(path)) {
+        Beep();
+        return kErrAccessDenied;
+    }
     if (map.pairCount == 0) {
         // The map is the built-in binding: it needs no files.
         DosBeep(200, 200);
@@ -435,17 +504,20 @@ Result MapSave(const char* path) {
             // place, the old map file is put back, so the pair never disagrees.
             std::string kbdName = base + ".KBD";
             std::string oldKbd;
-            bool hadKbd = ReadWholeFile(kbdName, &oldKbd);
-            error = DosReplaceCommit(kbd);
-            if (error == 0) {
-                error = DosReplaceCommit(hlp);
-                if (error != 0) {
-                    if (hadKbd) DosReplaceFile(kbdName.c_str(), oldKbd.data(),
-                                               static_cast<std::uint32_t>(oldKbd.size()));
-                    else DosDelete(kbdName.c_str(), 0);
-                }
-            } else {
+            Result oldError = ReadWholeFile(kbdName, &oldKbd);
+            bool hadKbd = oldError == 0;
+            if (!hadKbd && !IsAbsent(oldError)) {
+                // An old map file that cannot be read could not be put back: nothing goes
+                // in place.
+                error = oldError;
+                DosReplaceAbandon(kbd);
                 DosReplaceAbandon(hlp);
+            } else if ((error = DosReplaceCommit(kbd)) != 0) {
+                DosReplaceAbandon(hlp);
+            } else if ((error = DosReplaceCommit(hlp)) != 0) {
+                if (hadKbd) DosReplaceFile(kbdName.c_str(), oldKbd.data(),
+                                           static_cast<std::uint32_t>(oldKbd.size()));
+                else DosDelete(kbdName.c_str(), 0);
             }
         }
     }

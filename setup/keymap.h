@@ -37,6 +37,8 @@ constexpr std::size_t kMapMostPairs = 256;
 // A map file of this size or more holds the most pairs.
 constexpr std::size_t kMapFullFileSize = 4 * kMapMostPairs;
 
+enum class MapHelpSource : std::uint8_t { Standard, Own, StandardMap };
+
 struct KeyMap {
     // The help text as read and changed, and its size (always below kHelpFileLimit).
     std::uint8_t help[kHelpFileLimit];
@@ -54,6 +56,10 @@ struct KeyMap {
     KeyCode to[kMapMostPairs];
     // When set, a map without files of its own starts from ZK2.
     bool fallback;
+    // Where the help text came from: the map's own help file, ZK2's (the fallback), or ZK.HLP
+    // (a map without a help file of its own is new). The pairs are read from the map file
+    // that goes with it, so that the two always describe one binding.
+    MapHelpSource source;
     // The Z directory, ending in a backslash.
     char directory[104];
 };
@@ -65,17 +71,34 @@ Result MapBuffersObtain();
 void MapBuffersRelease();
 bool MapBuffersHeld();
 
-// Results of MapCheck.
-enum : int { kMapValid = 0, kMapNew = -1, kMapDeclined = -2, kMapNoStandard = -3 };
+// Results of MapCheck. kMapUnreadable: a directory search for one of the help files failed
+// otherwise than by its absence; kMapStandardName: the name is that of the standard help
+// file, which no map may replace or delete. Neither deletes anything.
+enum : int {
+    kMapValid = 0,
+    kMapNew = -1,
+    kMapDeclined = -2,
+    kMapNoStandard = -3,
+    kMapUnreadable = -4,
+    kMapStandardName = -5,
+};
 // directory ends in a backslash. With ask set, an invalid map brings up MapAskRebuild.
 int MapCheck(const char* directory, const char* name, bool ask);
+// Whether a map name is that of the standard help file ZK.HLP (without regard to case).
+bool MapIsStandardName(const char* name);
+// Whether the map has both of its files and is valid; changes nothing on disk.
+bool MapExists(const char* directory, const char* name);
 // The question for an invalid map (the map editor's): true to rebuild it.
 bool MapAskRebuild(const char* name);
 
 // path is the directory and the map name, without extension. 0, or an error when ZK.HLP
-// cannot be read or a help file is too large.
+// cannot be read or a help file is too large. A help file of the map (or of ZK2) that is
+// absent is replaced as the fallback says; one that exists but cannot be read whole fails
+// the load.
 Result MapLoadHelp(const char* path);
-// Always 0: a map file that cannot be read gives no pairs.
+// Reads the map file that goes with the help text MapLoadHelp found: none for a new map, so
+// no pairs. An absent map file gives no pairs; one that exists but cannot be read whole
+// gives its error (and no pairs).
 Result MapLoadPairs(const char* path);
 // Rebuilds the entry list from the help text.
 void MapBuildEntries();
@@ -99,7 +122,8 @@ void MapReleaseKey(std::uint16_t entry);
 
 // Writes both files through temporary files and puts both in place only when every write
 // succeeded; without pairs deletes both (with a low tone). A failure leaves the old files
-// as they were, sounds the error tone and returns the error.
+// as they were, sounds the error tone and returns the error. A path whose help file is the
+// standard one is refused (5) and touches nothing.
 Result MapSave(const char* path);
 
 }  // namespace zk

@@ -225,12 +225,22 @@ bool OpenMap(const char* name, bool fallback) {
         MapBuffersRelease();
         return false;
     }
+    // The name of the standard help file, or a help file that cannot be searched for: the
+    // tone, and nothing is opened, written or deleted.
+    if (check == kMapStandardName || check == kMapUnreadable) {
+        MapBuffersRelease();
+        Beep();
+        return false;
+    }
     ShowWorking(1);
     Map().fallback = fallback;
     std::string path = ZPath(name);
+    // A file of the map that cannot be read whole: the tone, and the editor does not open
+    // (a map opened without its pairs or its key texts would be saved over the user's).
     if (MapLoadHelp(path.c_str()) != 0 || MapLoadPairs(path.c_str()) != 0) {
         ShowWorking(0);
         MapBuffersRelease();
+        Beep();
         return false;
     }
     CursorHide();

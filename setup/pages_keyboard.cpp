@@ -31,6 +31,13 @@ void SetKbd(const char* name) {
     else SettingsSetValue(kFixedKbd, name);
 }
 
+// The KBD= line of the standard keyboard: KBD=ZK2 for the second use of Ins and ShiftIns, but
+// only while ZK2 exists (without it the line would name no map); otherwise no line.
+void SetStandardKbd(int choice) {
+    bool zk2 = choice == 1 && MapExists(ZDirectoryWithSlash().c_str(), kStandardMap);
+    SetKbd(zk2 ? kStandardMap : nullptr);
+}
+
 }  // namespace
 
 // ---- The standard keyboard ---------------------------------------------------------------
@@ -38,8 +45,9 @@ void SetKbd(const char* name) {
 void CreateStandardMap() {
     MapEditor().order = MapSortOrder::ByKey;
     std::string directory = ZDirectoryWithSlash();
-    int check = MapCheck(directory.c_str(), kStandardMap, false);
-    if (check == kMapValid || check == kMapNoStandard) return;
+    // Only a map that is not there (or was invalid, and so was deleted) is made: a valid one
+    // stays, and without ZK.HLP, or with help files that cannot be read, nothing is made.
+    if (MapCheck(directory.c_str(), kStandardMap, false) != kMapNew) return;
     if (MapBuffersObtain() != 0) {
         Beep();
         return;
@@ -48,9 +56,8 @@ void CreateStandardMap() {
     std::string path = directory + kStandardMap;
     if (MapLoadHelp(path.c_str()) == 0 && MapLoadPairs(path.c_str()) == 0) {
         ShowWorking(1);
-        // The map starts from the built-in binding, whatever map file was left without its
-        // help file.
-        Map().pairCount = 0;
+        // The map starts from the built-in binding (a map file left without its help file
+        // is not read).
         int paste = MapFindByKeyText("ShftIns");
         int insert = MapFindByKeyText("Ins");
         // Without a function on each of the two keys there is nothing to exchange.
@@ -103,8 +110,7 @@ KeyCode ChooseStandardKeyboard(const Page& page) {
             if (choice == 1) CreateStandardMap();
             // A map of the user's own that is in force stays in force.
             const char* name = KbdName();
-            if (name == nullptr || std::strcmp(name, kStandardMap) == 0)
-                SetKbd(choice == 1 ? kStandardMap : nullptr);
+            if (name == nullptr || std::strcmp(name, kStandardMap) == 0) SetStandardKbd(choice);
             return key;
         }
     }
@@ -129,6 +135,9 @@ struct MapPage {
     std::uint16_t top = 0;
     std::uint16_t barRow = 0;
     char current[kNameLimit + 1] = "";
+    // The map in force is not among the items (a read-only map, or one not there): until the
+    // user moves the light bar, leaving the page keeps its KBD= line as it was.
+    bool unlisted = false;
 
     ~MapPage() { ListFree(maps); }
 
@@ -150,12 +159,13 @@ struct MapPage {
         ListRemove(maps, "ZK2.KBD");
     }
 
-    void PlaceBar() {
+    // Puts the light bar on the current name; false when no item has it.
+    bool PlaceBar() {
         std::size_t length = std::strlen(current);
         if (length == 0) {
             top = 0;
             barRow = 0;
-            return;
+            return true;
         }
         for (std::uint16_t item = 0; item < Items(); ++item) {
             std::string label = Label(item);
@@ -167,8 +177,9 @@ struct MapPage {
                 barRow = kItemRows - 1;
                 top = static_cast<std::uint16_t>(item - (kItemRows - 1));
             }
-            return;
+            return true;
         }
+        return false;
     }
 };
 
@@ -205,6 +216,9 @@ char IllegalCharacter(const char* name) {
     return 0;
 }
 
+// The refusals of the name prompt cover this many cells, up to the window's frame.
+constexpr std::uint16_t kMessageWidth = 28;
+
 // The name prompt for a new map: the name typed, or "" when cancelled.
 std::string AskMapName() {
     static const char* const lines[] = {"Enter a name for this keyboard map.", ""};
@@ -218,10 +232,13 @@ std::string AskMapName() {
         EditLine(17, 34, 8, exitKeys, 2, nullptr);
         if (LastKey == kKeyEsc || EditBuffer[0] == '\0') return "";
         char bad = IllegalCharacter(EditBuffer);
-        if (bad == 0) return EditBuffer;
-        char message[32];
-        std::snprintf(message, sizeof message, "'%c' is an illegal character.", bad);
-        ScrWriteChars(message, static_cast<std::uint16_t>(std::strlen(message)), 17, 43, 0);
+        // The map ZK would be the standard help file itself.
+        if (bad == 0 && !MapIsStandardName(EditBuffer)) return EditBuffer;
+        std::string message = bad != 0 ? std::string("'") + bad + "' is an illegal character."
+                                       : std::string("'") + EditBuffer + "' is an illegal name.";
+        // Blank-padded, so that a shorter message covers a longer one.
+        message.resize(kMessageWidth, ' ');
+        ScrWriteChars(message.c_str(), kMessageWidth, 17, 43, 0);
     }
 }
 
@@ -229,7 +246,9 @@ KeyCode ChooseKeyboardMap(const Page& record) {
     MapPage page;
     page.Fill();
     if (const char* name = KbdName()) std::snprintf(page.current, sizeof page.current, "%.14s", name);
-    page.PlaceBar();
+    // ZK2 is the standard map, which "Standard" stands for.
+    page.unlisted = !page.PlaceBar() && !(std::strlen(page.current) == 3 &&
+                                          EqualNoCase(page.current, kStandardMap, 3));
     for (;;) {
         DrawMapPage(record, page);
         for (;;) {
@@ -251,7 +270,8 @@ KeyCode ChooseKeyboardMap(const Page& record) {
                     else if (page.top + kItemRows < page.Items()) ++page.top;
                 }
             } else if (key == kKeyPgUp || key == kKeyPgDn) {
-                if (item == 0) SetKbd(TogGetFlag(kTogStandardKeyboard) == 1 ? kStandardMap : nullptr);
+                if (page.unlisted) return key;
+                if (item == 0) SetStandardKbd(TogGetFlag(kTogStandardKeyboard));
                 else if (item >= 2) SetKbd(page.Label(item).c_str());
                 return key;
             } else if (key == kKeyEnter && item != 0) {
@@ -269,6 +289,7 @@ KeyCode ChooseKeyboardMap(const Page& record) {
             } else {
                 continue;
             }
+            if (page.Selected() != item) page.unlisted = false;
             DrawMapPage(record, page);
         }
     }

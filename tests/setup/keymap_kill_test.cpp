@@ -16,14 +16,24 @@
 namespace zk::test {
 namespace {
 
-TEST(MapSaveKilled, EveryFileIsOldOrNew) {
+bool HaveStrace() {
     int status = 0;
     RunCapture("command -v strace >/dev/null 2>&1", &status);
-    if (status != 0) GTEST_SKIP() << "strace is not installed";
-    TempDir dir;
-    dir.MakeDir("ZK");
+    return status == 0;
+}
+
+HelpBuilder FourFunctions() {
     HelpBuilder help;
     help.entries = {{"Save file", "F2"}, {"Quit", "F3"}, {"Insert mode", "Ins"}, {"Paste", "ShftIns"}};
+    return help;
+}
+
+TEST(MapSaveKilled, EveryFileIsOldOrNew) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+    int status = 0;
+    TempDir dir;
+    dir.MakeDir("ZK");
+    HelpBuilder help = FourFunctions();
     dir.Write("ZK/ZK.HLP", help.Build());
     HelpBuilder own = help;
     own.entries[0].second = "AltA";
@@ -72,6 +82,36 @@ TEST(MapSaveKilled, EveryFileIsOldOrNew) {
             ++kills;
     });
     EXPECT_GT(kills, 25);
+}
+
+// A map file whose reads fail (strace's fault injection on the reads of that one file) is not
+// taken as a map without pairs: the load fails, and nothing is saved over the user's map.
+TEST(MapReadFault, AMapFileThatCannotBeReadIsNotSavedOver) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+    int status = 0;
+    TempDir dir;
+    dir.MakeDir("ZK");
+    HelpBuilder help = FourFunctions();
+    dir.Write("ZK/ZK.HLP", help.Build());
+    HelpBuilder own = help;
+    own.entries[0].second = "AltA";
+    own.entries[1].second = "AltB";
+    const std::string oldHelp = own.Build();
+    const std::string oldMap = Words({0x1E00, 0x3000, 0x3C00, 0x3D00, 0x3C00, 0x3D00, 0x0000, 0x0000});
+    for (const char* unreadable : {"MINE.KBD", "MINE.HLP"}) {
+        SCOPED_TRACE(unreadable);
+        dir.Write("ZK/MINE.HLP", oldHelp);
+        dir.Write("ZK/MINE.KBD", oldMap);
+        std::string path = RealHostPath(dir / ("ZK/" + std::string(unreadable)));
+        RunCapture("cd " + ShellQuote(dir.Path()) + " && ASAN_OPTIONS=detect_leaks=0 ZK_DRIVES=" +
+                       ShellQuote(ConfinedDrives(dir.Path())) + " strace -f -qq -o /dev/null -P " +
+                       ShellQuote(path) + " -e trace=read -e inject=read:error=EIO " +
+                       ShellQuote(std::string(ZK_BIN_DIR) + "/mapsave_driver") + " 'C:\\ZK\\MINE' 2 CtrlF11",
+                   &status);
+        EXPECT_EQ(status, 2);  // the load failed
+        EXPECT_EQ(dir.Read("ZK/MINE.KBD"), oldMap);
+        EXPECT_EQ(dir.Read("ZK/MINE.HLP"), oldHelp);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The keyboard map model: the key-name table, loading the help text and the pairs, validity,
 // assigning and releasing keys, key texts that move the text behind them, and saving.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -128,6 +129,7 @@ TEST_F(KeyMapTest, HelpFilesThatCannotBeLoaded) {
 
 TEST_F(KeyMapTest, MapFileSizes) {
     WriteStandard(Standard());
+    WriteFile("MINE.HLP", Standard().Build(), kOld + 10);
     // Word k of the file holds k, so each code tells where it was read.
     std::string counting;
     for (std::uint32_t k = 0; k < 50000; ++k) counting += Words({static_cast<std::uint16_t>(k)});
@@ -149,6 +151,128 @@ TEST_F(KeyMapTest, MapFileSizes) {
             ASSERT_EQ(Map().to[i], c.firstTo + i) << c.size;
         }
         MapBuffersRelease();
+    }
+}
+
+// The pairs are read from the map file beside the help text that was read, so a map file
+// left without its help file belongs to no help text: such a map is new.
+TEST_F(KeyMapTest, AMapFileWithoutItsHelpFileIsNew) {
+    HelpBuilder standard = Standard();
+    WriteStandard(standard);
+    HelpBuilder own = standard;
+    own.entries[0].second = "AltA";
+    HelpBuilder zk2 = standard;
+    zk2.entries[2].second = "ShftIns";
+    zk2.entries[3].second = "Ins";
+    const std::string zk2Pairs = Words({kShftIns, kIns, kIns, kShftIns});
+    struct Case {
+        const char* what;
+        bool ownHelp, ownKbd, zk2Help, zk2Kbd, fallback;
+        std::string firstKey;  // the key text of entry 0
+        PairList pairs;
+    };
+    const Case cases[] = {
+        {"a map file alone: no pairs, the standard binding", false, true, false, false, false, "F2", {}},
+        {"and with the fallback: ZK2's pairs, not its own", false, true, true, true, true, "F2",
+         {{kShftIns, kIns}, {kIns, kShftIns}}},
+        {"ZK2's map file without its help file is not read", false, true, false, true, true, "F2", {}},
+        {"a help file without its map file: its texts, no pairs", true, false, true, true, true, "AltA", {}},
+        {"both files: its own", true, true, true, true, true, "AltA", {{kAltA, kF3}, {kF2, 0}}},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"MINE.HLP", "MINE.KBD", "ZK2.HLP", "ZK2.KBD"})
+            std::remove((dir / ("ZK/" + std::string(name))).c_str());
+        if (c.ownHelp) WriteFile("MINE.HLP", own.Build(), kOld + 10);
+        if (c.ownKbd) WriteFile("MINE.KBD", Words({kAltA, kF2, kF3, 0}), kOld + 10);
+        if (c.zk2Help) WriteFile("ZK2.HLP", zk2.Build(), kOld + 10);
+        if (c.zk2Kbd) WriteFile("ZK2.KBD", zk2Pairs, kOld + 10);
+        EXPECT_EQ(MapCheck("C:\\ZK\\", "MINE", false), c.ownHelp ? kMapValid : kMapNew) << c.what;
+        Open("MINE", c.fallback);
+        EXPECT_EQ(KeyText(0), c.firstKey) << c.what;
+        EXPECT_EQ(Pairs(), c.pairs) << c.what;
+        MapBuffersRelease();
+    }
+}
+
+// A help file or map file that is there but cannot be opened or read whole fails the load:
+// it is not taken as absent (which would start the map from the standard binding).
+TEST_F(KeyMapTest, FilesThatCannotBeReadFailTheLoad) {
+    HelpBuilder own = Standard();
+    own.entries[0].second = "AltA";
+    struct Case {
+        const char* what;
+        const char* name;  // the file made unreadable
+        bool directory;    // a directory in its place, else a file whose reads fail
+        bool fallback;
+        bool helpFails;    // MapLoadHelp fails, else MapLoadPairs
+    };
+    const Case cases[] = {
+        {"the map's help file is a directory", "MINE.HLP", true, false, true},
+        {"a read of the map's help file fails", "MINE.HLP", false, false, true},
+        {"the map file is a directory", "MINE.KBD", true, false, false},
+        {"ZK2's help file is a directory, with the fallback", "ZK2.HLP", true, true, true},
+        {"a read of ZK2's help file fails", "ZK2.HLP", false, true, true},
+        {"ZK2's map file is a directory, with the fallback", "ZK2.KBD", true, true, false},
+        {"a read of ZK.HLP fails", "ZK.HLP", false, false, true},
+    };
+    for (const Case& c : cases) {
+        RunCapture("rm -rf " + ShellQuote(dir / "ZK") + "/*");
+        WriteStandard(Standard());
+        bool zk2 = std::strncmp(c.name, "ZK2", 3) == 0;
+        WriteFile(zk2 ? "ZK2.HLP" : "MINE.HLP", own.Build(), kOld + 10);
+        WriteFile(zk2 ? "ZK2.KBD" : "MINE.KBD", Words({kAltA, kF2}), kOld + 10);
+        std::string path = dir / ("ZK/" + std::string(c.name));
+        std::remove(path.c_str());
+        if (c.directory) dir.MakeDir("ZK/" + std::string(c.name));
+        // Reading this process's memory at address 0 fails with an I/O error.
+        else ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
+        ASSERT_EQ(MapBuffersObtain(), 0);
+        Map().fallback = c.fallback;
+        Result help = MapLoadHelp("C:\\ZK\\MINE");
+        if (c.helpFails) {
+            EXPECT_NE(help, 0) << c.what;
+        } else {
+            ASSERT_EQ(help, 0) << c.what;
+            EXPECT_NE(MapLoadPairs("C:\\ZK\\MINE"), 0) << c.what;
+            EXPECT_EQ(Map().pairCount, 0) << c.what;
+        }
+        MapBuffersRelease();
+    }
+}
+
+// The map named ZK would be the standard help file itself: no check, save or rebuild may
+// write or delete ZK.HLP, by that name or by a link to it.
+TEST_F(KeyMapTest, TheStandardHelpFileIsNoMap) {
+    WriteStandard(Standard());
+    const std::string standard = dir.Read("ZK/ZK.HLP");
+    EXPECT_TRUE(MapIsStandardName("ZK"));
+    EXPECT_TRUE(MapIsStandardName("zK"));
+    EXPECT_FALSE(MapIsStandardName("ZK2"));
+    EXPECT_FALSE(MapIsStandardName("Z"));
+    for (const char* name : {"ZK", "zk"}) {
+        WriteFile(std::string(name) + ".KBD", Words({kAltA, kF2}), kOld);
+        EXPECT_EQ(MapCheck("C:\\ZK\\", name, false), kMapStandardName) << name;
+        EXPECT_EQ(MapCheck("C:\\ZK\\", name, true), kMapStandardName) << name;
+        EXPECT_FALSE(MapExists("C:\\ZK\\", name));
+        std::remove((dir / ("ZK/" + std::string(name) + ".KBD")).c_str());
+    }
+    // A save under the name ZK, with pairs or without, and one through a help file that is a
+    // link to ZK.HLP: refused with the tone.
+    ASSERT_EQ(symlink("ZK.HLP", (dir / "ZK/LINK.HLP").c_str()), 0);
+    for (const char* path : {"C:\\ZK\\ZK", "C:\\ZK\\zk", "C:\\ZK\\LINK"}) {
+        for (bool withPairs : {true, false}) {
+            Open("MINE");
+            if (withPairs) {
+                ASSERT_EQ(MapAssignKey(0, "AltA"), 0);
+            }
+            int bells = console.Bells();
+            EXPECT_EQ(MapSave(path), kErrAccessDenied) << path;
+            EXPECT_EQ(console.Bells(), bells + 1) << path;
+            EXPECT_EQ(dir.Read("ZK/ZK.HLP"), standard) << path;
+            EXPECT_FALSE(dir.Exists("ZK/ZK.KBD")) << path;
+            EXPECT_FALSE(dir.Exists("ZK/LINK.KBD")) << path;
+            MapBuffersRelease();
+        }
     }
 }
 
@@ -250,6 +374,37 @@ TEST_F(KeyMapTest, AssignAndRelease) {
         }
         EXPECT_EQ(Pairs(), c.pairs) << c.what;
         for (std::uint16_t e = 0; e < 8; ++e) EXPECT_EQ(KeyText(e), c.texts[e]) << c.what << " " << e;
+        MapBuffersRelease();
+    }
+    EXPECT_EQ(console.Bells(), 0);
+}
+
+// A key text outside the key-name table, as a hand-made help file may hold: Del gives its
+// function the unassigned marker and changes no pair.
+TEST_F(KeyMapTest, ReleasingAKeyTextWithoutACode) {
+    WriteStandard(Standard());
+    struct Case {
+        const char* what;
+        std::vector<std::string> texts;  // the map's key texts of entries 0 and 1
+        std::uint16_t released;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"a name outside the table", {"Foo", "F3"}, 0, {" ", "F3"}},
+        {"in any case of letters", {"F2", "up"}, 1, {"F2", " "}},
+        {"the same text on an earlier function", {"Foo", "Foo"}, 1, {" ", " "}},
+    };
+    for (const Case& c : cases) {
+        HelpBuilder own = Standard();
+        own.entries[0].second = c.texts[0];
+        own.entries[1].second = c.texts[1];
+        WriteFile("MINE.HLP", own.Build(), kOld + 10);
+        WriteFile("MINE.KBD", Words({kAltA, kF2}), kOld + 10);
+        Open("MINE");
+        MapReleaseKey(c.released);
+        EXPECT_EQ(KeyText(0), c.after[0]) << c.what;
+        EXPECT_EQ(KeyText(1), c.after[1]) << c.what;
+        EXPECT_EQ(Pairs(), (PairList{{kAltA, kF2}})) << c.what;
         MapBuffersRelease();
     }
     EXPECT_EQ(console.Bells(), 0);

@@ -1,11 +1,14 @@
 // The keyboard map editor in-process against the memory console: layout, scrolling, the
 // light bar after a change, the messages, the questions, saving and abandoning.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "setup/mapeditor.h"
 #include "tests/setup/keymap_fixture.h"
+#include "tests/support/tmux.h"
 
 namespace zk::test {
 namespace {
@@ -418,6 +421,87 @@ TEST_F(MapEditorTest, MapsThatCannotBeOpened) {
     EXPECT_EQ(typist.PressesLeft(), 1u);
     EXPECT_FALSE(MapBuffersHeld());
     EXPECT_FALSE(dir.Exists("ZK/MINE.KBD"));
+}
+
+// A map whose files are there but cannot be read, and the name of the standard help file:
+// the tone, the editor does not open, and no file is written or deleted.
+TEST_F(MapEditorTest, MapsThatCannotBeReadOpenNoEditor) {
+    HelpBuilder own = Fifty();
+    own.entries[0].second = "AltZ";
+    const std::string help = own.Build();
+    const std::string pairs = Words({0x2C00, 0x1E00, 0x1E00, 0x2C00});
+    const std::string standard = dir.Read("ZK/ZK.HLP");
+    struct Case {
+        const char* what;
+        const char* map;
+        const char* unreadable;  // made a directory, or (with a "*") a file whose reads fail
+    };
+    const Case cases[] = {
+        {"the map file is a directory", "MINE", "MINE.KBD"},
+        {"the help file is a directory", "MINE", "MINE.HLP"},
+        {"a read of the help file fails", "MINE", "*MINE.HLP"},
+        {"a read of ZK.HLP fails", "MINE", "*ZK.HLP"},
+        {"the map ZK", "ZK", ""},
+        {"the map zk, with a map file", "zk", ""},
+    };
+    // Keys for an editor that should not open: Del, then leaving without a save.
+    typist.Press(kKeyDel);
+    Abandon();
+    for (const Case& c : cases) {
+        RunCapture("rm -rf " + ShellQuote(dir / "ZK") + "/*");
+        WriteFile("ZK.HLP", standard, kOld);
+        // Dated after the link's target too, which is as new as this process.
+        const long long future = 4102444800;  // 2100-01-01
+        WriteFile("MINE.HLP", help, future);
+        WriteFile("MINE.KBD", pairs, future);
+        if (c.map[0] == 'z') WriteFile("ZK.KBD", pairs, future);
+        std::string unreadable = c.unreadable;
+        if (unreadable[0] == '*') {
+            unreadable.erase(0, 1);
+            std::string path = dir / ("ZK/" + unreadable);
+            std::remove(path.c_str());
+            // Reading this process's memory at address 0 fails with an I/O error.
+            ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);
+        } else if (!unreadable.empty()) {
+            std::remove((dir / ("ZK/" + unreadable)).c_str());
+            dir.MakeDir("ZK/" + unreadable);
+        }
+        int bells = typist.Bells();
+        Run(c.map);
+        EXPECT_EQ(typist.Bells(), bells + 1) << c.what;
+        EXPECT_EQ(typist.PressesLeft(), 6u) << c.what;  // the editor read no key
+        EXPECT_FALSE(MapBuffersHeld()) << c.what;
+        if (unreadable != "MINE.HLP") {
+            EXPECT_EQ(dir.Read("ZK/MINE.HLP"), help) << c.what;
+        }
+        if (unreadable != "MINE.KBD") {
+            EXPECT_EQ(dir.Read("ZK/MINE.KBD"), pairs) << c.what;
+        }
+        if (unreadable != "ZK.HLP") {
+            EXPECT_EQ(dir.Read("ZK/ZK.HLP"), standard) << c.what;
+        }
+        std::string listing = RunCapture("LC_ALL=C ls " + ShellQuote(dir / "ZK"));
+        EXPECT_EQ(listing, c.map[0] == 'z' ? "MINE.HLP\nMINE.KBD\nZK.HLP\nZK.KBD\n"
+                                           : "MINE.HLP\nMINE.KBD\nZK.HLP\n") << c.what;
+    }
+}
+
+// Del on a function whose key text is not in the key-name table gives it the unassigned
+// marker, and the save writes it so.
+TEST_F(MapEditorTest, DelClearsAKeyTextOutsideTheTable) {
+    HelpBuilder own = Fifty();
+    own.entries[0].second = "Aaa";  // "Alt function a": sorts first by key
+    WriteFile("MINE.HLP", own.Build(), kOld + 10);
+    WriteFile("MINE.KBD", Words({0x2500, 0x1E00}), kOld + 10);
+    typist.Press(kKeyDel);
+    Save();
+    typist.Press(kKeyEnter);  // two unassigned: OK
+    Run();
+    EXPECT_EQ(Key(typist.pictures.at(0), 0, false), "Aaa");
+    EXPECT_EQ(Key(typist.pictures.at(1), 0, false), "");
+    EXPECT_EQ(Name(typist.pictures.at(1), 0, false), "Alt function a");
+    EXPECT_NE(dir.Read("ZK/MINE.HLP").find(std::string("Alt function a\t ") + '\0'), std::string::npos);
+    EXPECT_EQ(dir.Read("ZK/MINE.KBD"), Words({0x2500, 0x1E00}));
 }
 
 // Bad input: the editor opens what it can, and nothing on disk changes until "Save map".

@@ -200,9 +200,12 @@ TEST_F(KeyboardPagesTest, PgUpAndPgDnSetTheKbdLine) {
         std::string kbd;
         int downs;
         std::string after;
+        bool zk2 = true;  // ZK2 exists
     };
     const Case cases[] = {
         {"on Standard with the second use", 1, "KBD=MINE", 0, "KBD=ZK2"},
+        {"on Standard with the second use, but no ZK2", 1, "KBD=MINE", 0, "", false},
+        {"and with KBD=ZK2 naming no map", 1, "KBD=ZK2", 0, "", false},
         {"on Standard with the first use", 0, "KBD=MINE", 0, ""},
         {"on New: unchanged", 0, "KBD=MINE", 1, "KBD=MINE"},
         {"on New without a line", 0, "", 1, ""},
@@ -211,7 +214,10 @@ TEST_F(KeyboardPagesTest, PgUpAndPgDnSetTheKbdLine) {
     for (const Case& c : cases) {
         SetupReset();
         ToolkitReset();
+        std::remove((dir / "ZK/ZK2.KBD").c_str());
+        std::remove((dir / "ZK/ZK2.HLP").c_str());
         LoadEnv(c.choice, c.kbd);
+        if (c.zk2) CreateStandardMap();
         if (!c.kbd.empty()) {
             // Start from "Standard" whatever the line names.
             for (int i = 0; i < 3; ++i) typist.Press(kKeyUp);
@@ -221,6 +227,121 @@ TEST_F(KeyboardPagesTest, PgUpAndPgDnSetTheKbdLine) {
         EXPECT_EQ(PageKeyboardMap(), kKeyPgUp) << c.what;
         EXPECT_EQ(Kbd(), c.after) << c.what;
     }
+}
+
+// The standard page stores KBD=ZK2 only when the map ZK2 is there: without ZK.HLP, or
+// without a function on Ins or ShiftIns, it cannot be made.
+TEST_F(KeyboardPagesTest, Zk2IsNamedOnlyWhenItExists) {
+    HelpBuilder noPaste = Standard();
+    noPaste.entries.erase(noPaste.entries.begin() + 2);
+    struct Case {
+        const char* what;
+        int standard;  // ZK.HLP: 0 none, 1 the full one, 2 without ShiftIns
+        std::string kbd;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"ZK2 made", 1, "", "KBD=ZK2"},
+        {"no ZK.HLP", 0, "", ""},
+        {"no ZK.HLP, and KBD=ZK2 before", 0, "KBD=ZK2", ""},
+        {"nothing on ShiftIns", 2, "", ""},
+        {"a map of the user's stays", 0, "KBD=MINE", "KBD=MINE"},
+    };
+    for (const Case& c : cases) {
+        SetupReset();
+        ToolkitReset();
+        RunCapture("rm -f " + ShellQuote(dir / "ZK") + "/*");
+        if (c.standard == 1) WriteStandard(Standard());
+        if (c.standard == 2) WriteStandard(noPaste);
+        LoadEnv(0, c.kbd);
+        typist.Press(kKeyDown);
+        typist.Press(kKeyPgDn);
+        EXPECT_EQ(PageStandardKeyboard(), kKeyPgDn) << c.what;
+        EXPECT_EQ(TogGetFlag(2), 1) << c.what;
+        EXPECT_EQ(Kbd(), c.after) << c.what;
+        EXPECT_EQ(dir.Exists("ZK/ZK2.KBD"), c.standard == 1) << c.what;
+    }
+}
+
+// A map in force that the list does not show (read-only, or not there): leaving the page
+// keeps its KBD= line unless the user moved the light bar.
+TEST_F(KeyboardPagesTest, TheMapInForceThatIsNotListedStays) {
+    WriteFile("ALPHA.KBD", "x");
+    WriteFile("RO.KBD", "x");
+    chmod((dir / "ZK/RO.KBD").c_str(), 0444);
+    CreateStandardMap();
+    struct Case {
+        const char* what;
+        int choice;
+        std::string kbd;
+        std::vector<KeyCode> keys;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"PgDn at once", 0, "KBD=RO", {kKeyPgDn}, "KBD=RO"},
+        {"PgUp at once", 1, "KBD=RO", {kKeyPgUp}, "KBD=RO"},
+        {"Up does not move the bar", 1, "KBD=RO", {kKeyUp, kKeyPgDn}, "KBD=RO"},
+        {"a map that is not there", 0, "KBD=NOSUCH", {kKeyPgDn}, "KBD=NOSUCH"},
+        {"moved away and back to Standard", 1, "KBD=RO", {kKeyDown, kKeyUp, kKeyPgDn}, "KBD=ZK2"},
+        {"moved onto a map", 0, "KBD=RO", {kKeyDown, kKeyDown, kKeyPgDn}, "KBD=ALPHA"},
+        {"ZK2 stands for Standard", 0, "KBD=zk2", {kKeyPgDn}, ""},
+    };
+    for (const Case& c : cases) {
+        SetupReset();
+        ToolkitReset();
+        LoadEnv(c.choice, c.kbd);
+        for (KeyCode key : c.keys) typist.Press(key);
+        EXPECT_EQ(PageKeyboardMap(), c.keys.back()) << c.what;
+        EXPECT_EQ(Kbd(), c.after) << c.what;
+    }
+}
+
+// The map ZK would be the standard help file itself: the prompt refuses the name, and a
+// map file ZK.KBD in the list opens no editor; ZK.HLP stays.
+TEST_F(KeyboardPagesTest, TheNameZkIsRefused) {
+    const std::string standard = dir.Read("ZK/ZK.HLP");
+    LoadEnv(0, "");
+    typist.Press(kKeyDown);
+    typist.Press(kKeyEnter);
+    typist.PressText("a=b");
+    typist.Press(kKeyEnter);  // refused for its character
+    typist.PressText("zk");
+    typist.Press(kKeyEnter);  // refused for its name
+    typist.PressText("ZK");
+    typist.Press(kKeyEnter);
+    typist.Press(kKeyEsc);
+    typist.Press(kKeyEsc);
+    EXPECT_EQ(PageKeyboardMap(), kKeyEsc);
+    std::vector<std::string> messages;
+    for (const auto& picture : typist.pictures) {
+        std::string message = picture.rows[17].substr(43, 28);
+        if (message.find("illegal") != std::string::npos &&
+            (messages.empty() || messages.back() != message))
+            messages.push_back(message);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"'=' is an illegal character.",
+                                                  "'zk' is an illegal name.    ",
+                                                  "'ZK' is an illegal name.    "}));
+    EXPECT_EQ(dir.Read("ZK/ZK.HLP"), standard);
+    EXPECT_EQ(RunCapture("LC_ALL=C ls " + ShellQuote(dir / "ZK")), "Z.ENV\nZK.HLP\n");
+
+    // ZK.KBD listed as a map: Enter sounds the tone and the page stays.
+    WriteFile("ZK.KBD", Words({kIns, 0}), kOld + 10);
+    SetupReset();
+    ToolkitReset();
+    typist.pictures.clear();
+    LoadEnv(0, "");
+    typist.Press(kKeyDown);
+    typist.Press(kKeyDown);
+    typist.Press(kKeyEnter);
+    typist.Press(kKeyEsc);
+    int bells = typist.Bells();
+    EXPECT_EQ(PageKeyboardMap(), kKeyEsc);
+    EXPECT_EQ(typist.Bells(), bells + 1);
+    EXPECT_EQ(typist.pictures.at(2).rows[14].substr(32, 2), "ZK");
+    EXPECT_NE(typist.pictures.back().rows[2].find(" keyboard map "), std::string::npos);
+    EXPECT_EQ(dir.Read("ZK/ZK.HLP"), standard);
+    EXPECT_EQ(dir.Read("ZK/ZK.KBD"), Words({kIns, 0}));
 }
 
 TEST_F(KeyboardPagesTest, NewMapFromTheNamePrompt) {

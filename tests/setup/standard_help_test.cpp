@@ -36,7 +36,9 @@ TEST(StandardHelp, FunctionsAndKeys) {
     }
     EXPECT_EQ(functionsOnKey["Ins"], 1);
     EXPECT_EQ(functionsOnKey["ShftIns"], 1);
-    EXPECT_GE(withoutKey, 1);
+    // Every function has a key: a function without one could not be reached, and every save
+    // of every map would ask about it as an unassigned key.
+    EXPECT_EQ(withoutKey, 0);
     int shared = 0;
     for (const auto& [key, count] : functionsOnKey) {
         if (key != " " && count > 1) ++shared;
