@@ -67,6 +67,17 @@ std::string RowText(std::string name, const std::string& pattern) {
 
 bool Forbidden(const std::string& name) { return name.find_first_of("=|&\x0F") != std::string::npos; }
 
+// A name of nothing but blanks names nothing.
+bool Blank(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
+
+// The field's text after an edit. The editor drops trailing blanks; a text that differs from
+// what the field held only by them was not changed, and keeps them.
+std::string FieldAfterEdit(const std::string& before) {
+    std::string kept = before;
+    while (kept.size() > 1 && std::strchr(" \t\n\r", kept.back())) kept.pop_back();
+    return kept == EditBuffer ? before : std::string(EditBuffer);
+}
+
 }  // namespace
 
 void ShowPatternTable(PatternTable& table) {
@@ -110,10 +121,12 @@ KeyCode EditPatternRow(PatternTable& table) {
     const char* stored =
         table.adding ? nullptr : ListAt(table.copy, static_cast<std::uint16_t>(table.current));
     const std::string old = stored ? stored : "";
-    std::string name = stored ? NameOf(stored) : "";
-    std::string pattern = stored ? PatternOf(stored) : "";
+    const std::string oldName = stored ? NameOf(stored) : "";
+    const std::string oldPattern = stored ? PatternOf(stored) : "";
+    std::string name = oldName;
+    std::string pattern = oldPattern;
     const std::uint16_t row = table.editRow;
-    if (stored && name.empty()) {
+    if (stored && Blank(name)) {
         // Nothing names this entry: it is shown as it is and not edited.
         WriteCut(pattern, kPatternWidth, row, kPatternColumn);
         ScrShow();
@@ -125,11 +138,16 @@ KeyCode EditPatternRow(PatternTable& table) {
         WriteCut(text, namePart ? kPatternWidth : kNameWidth, row,
                  namePart ? kPatternColumn : kNameColumn);
     };
+    // The row as it stands: unchanged (passed over), or the text it would store. A name the
+    // user did not touch keeps its spelling; a typed one is upper-cased.
+    auto changed = [&] { return table.adding || name != oldName || pattern != oldPattern; };
+    auto rowText = [&] { return name == oldName && !table.adding ? "QREF." + name + "=" + pattern
+                                                                 : RowText(name, pattern); };
+    auto cleared = [&] { return Blank(name) || pattern.empty(); };
     std::int16_t namePosition = 0;
     std::int16_t patternPosition = 0;
     bool onName = true;
     KeyCode ended = 0;
-    const std::string oldName = name;
     for (;;) {
         if (onName) {
             drawOther(true);
@@ -137,12 +155,12 @@ KeyCode EditPatternRow(PatternTable& table) {
             EditLine(row, kNameColumn, kNameWidth, nameKeys, 8, &namePosition);
             ended = LastKey;
             if (ended == kKeyEsc || ended == kKeyIns) return ended;
-            name = EditBuffer;
+            name = FieldAfterEdit(oldName);
             if (ended == kKeyRight && namePosition < kNameWidth - 1) {
                 ++namePosition;
                 continue;
             }
-            if (name.empty() || name == " ") break;  // a cleared name: the entry goes
+            if (Blank(name)) break;  // a cleared name: the entry goes
             // A name read from the file is checked only once it is changed, so that the
             // user can pass over it.
             if (name != oldName && Forbidden(name)) {
@@ -160,25 +178,35 @@ KeyCode EditPatternRow(PatternTable& table) {
             EditLine(row, kPatternColumn, kPatternWidth, patternKeys, 7, &patternPosition);
             ended = LastKey;
             if (ended == kKeyEsc || ended == kKeyIns) return ended;
-            pattern = EditBuffer;
+            pattern = FieldAfterEdit(oldPattern);
             if (ended == kKeyLeft) {
                 if (patternPosition > 0) --patternPosition;
                 else onName = true;
                 continue;
             }
         }
-        if (!pattern.empty() && Forbidden(name) && RowText(name, pattern) != old) {
+        if (!changed() || cleared()) break;
+        if (Forbidden(name)) {
             Beep();  // a changed entry must have a name without them
+            onName = true;
+            continue;
+        }
+        // Another entry of the same name would be replaced: the row stays until it is mended.
+        std::int16_t holder = 0;
+        if (ListFind(table.copy, rowText().c_str(), &holder) &&
+            (table.adding || holder != table.current)) {
+            Beep();
             onName = true;
             continue;
         }
         break;
     }
-    if (name.empty() || name == " " || pattern.empty()) {
+    if (!changed()) return ended;
+    if (cleared()) {
         if (!table.adding && stored) ListRemove(table.copy, old.c_str());
         return ended;
     }
-    const std::string text = RowText(name, pattern);
+    const std::string text = rowText();
     if (text == old) return ended;
     if (!table.adding && stored) ListRemove(table.copy, old.c_str());
     ListInsert(table.copy, text.c_str(), static_cast<std::uint16_t>(text.size() + 2));

@@ -417,5 +417,51 @@ TEST_F(ListsTerminalTest, TheSampleInstallationHasCompiledMacrosAndASet) {
     EXPECT_EQ(Env(), env);
 }
 
+// Opens the query pattern dictionary's table from the menu.
+void OpenPatternTable(TmuxSession& session) {
+    session.SendKeys("Down Down Down Down Down");
+    session.SendKeys("Enter");
+    ASSERT_TRUE(session.WaitFor(" query method "));
+    for (const char* title : {" ignore letter capitalization ", " query marks ",
+                              " maximum query length ", " query path ", " query path dictionary ",
+                              " query pattern dictionary "}) {
+        session.SendKeys("PageDown");
+        ASSERT_TRUE(session.WaitFor(title)) << title;
+    }
+    session.SendKeys("Enter");
+    ASSERT_TRUE(session.WaitFor("Pattern"));
+}
+
+TEST_F(ListsTerminalTest, QueryPatternsPassedOverStayAndARenameOntoAnotherBeeps) {
+    // Names that differ only in case and a bad name in lower case, beside the shipped TODO.
+    std::string file = kBase;
+    file.replace(file.find("QREF.TODO=TODO\r\n"), 16,
+                 "QREF.ABC=two\r\nQREF.TODO=TODO\r\nQREF.abc=one\r\nQREF.a|b=bad\r\n"
+                 "QREF.todo=mine\r\n");
+    dir.Write("ZK/Z.ENV", file);
+    auto session = Start();
+    BellCounter bells(*session, "/tmp/" + session->Name() + ".bells");
+    OpenPatternTable(*session);
+    session->SendKeys("Down Down Down Down Up Enter Enter");
+    session->SendKeys("End");
+    ASSERT_TRUE(session->WaitFor("Press 'Enter' to edit the dictionary."));
+    // Renaming ABC to todo would replace the entry todo: the tone, and the row stays.
+    session->SendKeys("Enter");
+    ASSERT_TRUE(session->WaitFor("ABC      two"));
+    Type(*session, "todo");
+    ASSERT_TRUE(session->WaitFor("todo     two"));
+    EXPECT_EQ(bells.Count(), 0);
+    session->SendKeys("Down");
+    EXPECT_TRUE(bells.WaitMore(0));
+    session->SendKeys("Down");
+    EXPECT_TRUE(bells.WaitMore(1));
+    EXPECT_EQ(session->Cursor().first, 8);
+    session->SendKeys("Escape");
+    ASSERT_TRUE(session->WaitFor("Press 'Enter' to edit the dictionary."));
+    LeaveAnd(*session, true);
+    EXPECT_EQ(Env(), file);
+    EXPECT_EQ(bells.Count(), 2);
+}
+
 }  // namespace
 }  // namespace zk::test

@@ -238,5 +238,98 @@ TEST_F(PatternsTest, EntriesFromTheFileShowWhatFitsAndStayAsLoadedUnlessOpened) 
     EXPECT_EQ(Texts(Dictionary()), all);
 }
 
+TEST_F(PatternsTest, PassingOverEntriesLeavesThemAsLoaded) {
+    // Names that differ only in case, a bad name in lower case, trailing blanks and an empty
+    // pattern: the bar goes over each of them with the arrows and through their fields with
+    // Enter, and End keeps them all as they were, without a tone.
+    const char* const loaded[] = {"QREF.ABC=two", "QREF.TODO=shipped", "QREF.abc=one",
+                                  "QREF.a|b=bad", "QREF.blank=a b  ", "QREF.none=",
+                                  "QREF.todo=mine"};
+    std::string file, all;
+    for (const char* line : loaded) {
+        file += std::string(line) + "\r\n";
+        all += std::string(line) + "\n";
+    }
+    const std::vector<KeyCode> ways[] = {
+        {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyUp, kKeyUp, kKeyEnd},
+        {kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter,
+         kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnter, kKeyEnd},
+        {kKeyDown, kKeyDown, kKeyEnter, kKeyUp, kKeySpace, kKeyEnd},
+    };
+    for (const auto& keys : ways) {
+        SCOPED_TRACE(keys.size());
+        LoadEnv(file + "RES=C:\\ZK\r\n");
+        for (KeyCode key : keys) Press({key});
+        const int bells = screen.Bells();
+        EditQueryPatterns();
+        EXPECT_EQ(screen.Bells(), bells);
+        EXPECT_EQ(Texts(Dictionary()), all);
+    }
+}
+
+TEST_F(PatternsTest, AChangedPatternKeepsTheNameAsSpelt) {
+    // Only the pattern is typed: the name is not upper-cased, so `abc` does not replace `ABC`.
+    LoadEnv("QREF.ABC=two\r\nQREF.abc=one\r\nRES=C:\\ZK\r\n");
+    Press({kKeyDown, kKeyEnter});
+    Type("n");
+    Press({kKeyEnter, kKeyEnd});
+    EditQueryPatterns();
+    EXPECT_EQ(screen.Bells(), 0);
+    EXPECT_EQ(Texts(Dictionary()), "QREF.ABC=two\nQREF.abc=nne\n");
+}
+
+TEST_F(PatternsTest, ANameThatAnotherEntryHoldsBeepsAndStaysOnTheRow) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;  // 0 types the next text of the case
+        std::vector<std::string> typed;
+        int bells;
+        const char* after;
+    } cases[] = {
+        // Renamed onto BBB: the tone; Down stays on the row, which is then mended to CBB.
+        {"a rename mended", {0, kKeyDown, kKeyDown, kKeyHome, 0, kKeyDown, kKeyEnd}, {"bbb", "c"}, 2,
+         "QREF.BBB=two\nQREF.CBB=one\n"},
+        {"a rename left with Esc", {0, kKeyEnd, kKeyEsc}, {"BBB"}, 1, "QREF.AAA=one\nQREF.BBB=two\n"},
+        {"an entry added under a name held", {kKeyIns, 0, kKeySpace, 0, kKeyEnter, kKeyEsc},
+         {"aaa", "new"}, 1, "QREF.AAA=one\nQREF.BBB=two\n"},
+        {"an added entry mended",
+         {kKeyIns, 0, kKeySpace, 0, kKeyEnter, kKeyHome, 0, kKeyEnter, kKeyEnter, kKeyEnd},
+         {"aaa", "new", "z"}, 1, "QREF.AAA=one\nQREF.BBB=two\nQREF.ZAA=new\n"},
+        {"a case change of its own name is no rename", {0, kKeyEnter, kKeyEnter, kKeyEnd}, {"aaa"}, 0,
+         "QREF.AAA=one\nQREF.BBB=two\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListFree(Dictionary());
+        Insert("QREF.AAA=one");
+        Insert("QREF.BBB=two");
+        std::size_t next = 0;
+        for (KeyCode key : c.keys) {
+            if (key == 0) Type(c.typed[next++]);
+            else Press({key});
+        }
+        const int bells = screen.Bells();
+        EditQueryPatterns();
+        EXPECT_EQ(screen.Bells(), bells + c.bells);
+        EXPECT_EQ(Texts(Dictionary()), c.after);
+    }
+}
+
+TEST_F(PatternsTest, TheRowRefusedForItsNameIsStillTheEditRow) {
+    Insert("QREF.AAA=one");
+    Insert("QREF.BBB=two");
+    Type("BBB");
+    Press({kKeyDown});
+    screen.atBell = [&] {
+        // The row is edited again: the bar is still on the first row, the cursor in its name.
+        EXPECT_EQ(screen.Attr(8, 40), 0x70);
+        EXPECT_EQ(screen.Attr(9, 40), 0x6F);
+    };
+    Press({kKeyEsc});
+    EditQueryPatterns();
+    EXPECT_EQ(screen.Bells(), 1);
+    EXPECT_EQ(screen.CursorRow(), 8);
+}
+
 }  // namespace
 }  // namespace zk::test
