@@ -84,6 +84,11 @@ void EditOneColour(std::uint16_t index) {
     do {
         char digits[2];
         FormatHex(working, 2, digits, '0');
+        // The window draws over its cells only with an attribute other than 0, so the box is
+        // cleared here: 0x00 (black on black, read from the file) is tried in it like any
+        // other colour.
+        const std::uint8_t blank[2] = {' ', working};
+        ScrScrollUp(2, 30, 19, 74, 0xFFFF, blank, 0);
         DrawWindow(2, 30, 19, 74, working, kPreviewLines, " screen colors ", 0, kPreviewFooter);
         ScrWriteChars(digits, 2, kDigitsRow, kDigitsColumn, 0);
         ScrShow();

@@ -12,6 +12,9 @@
 namespace zk {
 
 extern const Page PageSkipList;
+// An extension may be stored in SKIP= when it holds none of '=', ',' and blank: a comma or a
+// blank would split it in two when the line is read back.
+bool SkipExtensionAllowed(const std::string& extension);
 
 extern const Page PageQueryPathDictionary;
 // The definition editor of one dictionary entry: a whole PATH.NAME=... text, stored or
@@ -24,6 +27,9 @@ extern const Page PageTabsAndMargins;
 void EditTabsAndMargin(const std::string& extension, bool full);
 extern const Page PageCompileCommands;
 void EditCompileCommand(const std::string& extension, bool full);
+// The most characters a command for the extension may hold: 41, or less where COMP.<ext>=
+// and the command would pass the 49 characters a compile line keeps.
+std::uint16_t CompileCommandWidth(const std::string& extension);
 
 extern const Page PageQueryPatterns;
 // The full-screen editor of the dictionary's working copy: End keeps the changes, Esc drops

@@ -171,6 +171,10 @@ std::uint16_t MacroFileExists(const std::string& baseName) {
     return count == 1 ? 1 : 0;
 }
 
+bool MacroSetFieldAllowed(const std::string& field) {
+    return field.find(',') == std::string::npos;
+}
+
 bool EditMacroSet(const std::string& name, std::string line) {
     static const KeyCode exitKeys[] = {kKeyEnter, kKeyEsc, kKeyUp, kKeyDown, kKeyEnd};
     WorkingList fields;
@@ -198,6 +202,10 @@ bool EditMacroSet(const std::string& name, std::string line) {
         ScrFillAttr(&SetupAttrs.slot[kSlotField], kFieldWidth, row, kFieldColumn, 0);
         EditLine(row, kFieldColumn, kFieldWidth, exitKeys, 5, nullptr);
         const KeyCode key = LastKey;
+        if (key != kKeyEsc && !MacroSetFieldAllowed(EditBuffer)) {
+            Beep();  // a comma would split the field and move every key after it
+            continue;
+        }
         if (key != kKeyEsc) {
             std::string typed = EditBuffer[0] ? EditBuffer : " ";
             char entry[6] = {'I', 'D', static_cast<char>('0' + field / 10),

@@ -23,6 +23,8 @@ std::string ReadMacroSetFile(const std::string& name);
 // Replaces the set file with the line and a line end, all or nothing: 0, or 1 when the file
 // could not be written (the old file is then as it was).
 std::uint16_t WriteMacroSetFile(const std::string& name, const std::string& line);
+// A field of a set may hold any text but a comma, the separator of the set's fields.
+bool MacroSetFieldAllowed(const std::string& field);
 // The set editor; End writes the set, Esc leaves it as it was. True when the file was
 // written.
 bool EditMacroSet(const std::string& name, std::string line);

@@ -108,6 +108,7 @@ constexpr std::int16_t kMostTabs = 37;
 constexpr std::int16_t kMostCompile = 38;
 constexpr std::uint16_t kTabsCapacity = 80;
 constexpr std::uint16_t kCompileCapacity = 50;
+constexpr std::uint16_t kCompileWidth = 41;
 const GridFixedSlot kTabsSlots[] = {{"Default", kSlotEmphasis, kSlotField, 7},
                                     {nullptr, kSlotPage, kSlotPage, 0},
                                     {"New", kSlotListRow, kSlotListBar, 3}};
@@ -262,6 +263,7 @@ KeyCode EditSkipList(const Page& page) {
         }
     }
     std::int16_t selection = 0;
+    bool changed = false;
     for (;;) {
         DrawPageWindow(page, " \x18 \x19 \x1B \x1A Enter Del Esc ");
         GridDraw(kSkipGrid, Names(skipped.list, 0, 3), &selection);
@@ -272,11 +274,26 @@ KeyCode EditSkipList(const Page& page) {
         const std::int16_t index = GridName(kSkipGrid, selection);
         if (key == kKeyEnter && index < 0) {
             std::string typed;
-            if (count >= kMostSkipped) Beep();
-            else if (AskName(kAskExtension, 3, &typed)) InsertExtension(skipped.list, UpperCase(typed));
+            if (count >= kMostSkipped) {
+                Beep();
+            } else {
+                while (AskName(kAskExtension, 3, &typed)) {
+                    if (!SkipExtensionAllowed(typed)) {
+                        Beep();  // it would read back as two extensions
+                        continue;
+                    }
+                    InsertExtension(skipped.list, UpperCase(typed));
+                    changed = true;
+                    break;
+                }
+            }
         } else if (key == kKeyDel && index >= 0) {
             ListRemove(skipped.list, ListAt(skipped.list, static_cast<std::uint16_t>(index)));
+            changed = true;
         } else if (key == kKeyPgUp || key == kKeyPgDn) {
+            // A line of more extensions than the page shows stays as it was loaded until the
+            // page changes it; the others are written back sorted, as the page shows them.
+            if (!changed && count > kMostSkipped) return key;
             std::string line;
             for (const StringListEntry* entry = skipped.list.first; entry; entry = entry->next) {
                 line += line.empty() ? "SKIP=" : ",";
@@ -289,6 +306,14 @@ KeyCode EditSkipList(const Page& page) {
         }
     }
 }
+
+}  // namespace
+
+bool SkipExtensionAllowed(const std::string& extension) {
+    return extension.find_first_of("=, ") == std::string::npos;
+}
+
+namespace {
 
 // ---- Query path dictionary ------------------------------------------------------------------
 
@@ -474,6 +499,12 @@ void EditTabsAndMargin(const std::string& extension, bool full) {
     else ListInsert(table, (key + joined).c_str(), kTabsCapacity);
 }
 
+std::uint16_t CompileCommandWidth(const std::string& extension) {
+    const std::size_t key = std::strlen("COMP.") + extension.size() + 1;
+    const std::size_t room = key < kCompileCapacity - 1 ? kCompileCapacity - 1 - key : 0;
+    return static_cast<std::uint16_t>(room < kCompileWidth ? room : kCompileWidth);
+}
+
 void EditCompileCommand(const std::string& extension, bool full) {
     StringList& table = SettingsList(kListCompile);
     const std::string key = "COMP." + extension + "=";
@@ -489,8 +520,11 @@ void EditCompileCommand(const std::string& extension, bool full) {
     std::snprintf(EditBuffer, sizeof EditBuffer, "%s", command);
     ScrWriteCharsAttr(command, static_cast<std::uint16_t>(std::strlen(command)), 9, 32,
                       &SetupAttrs.slot[kSlotEmphasis], 0);
-    ScrFillAttr(&SetupAttrs.slot[kSlotField], 41, 9, 32, 0);
-    EditLine(9, 32, 41, kEntryExitKeys, 5, nullptr);
+    // The field takes what the stored line can hold beside its key, so that what it shows
+    // is what is stored.
+    const std::uint16_t width = CompileCommandWidth(extension);
+    ScrFillAttr(&SetupAttrs.slot[kSlotField], width, 9, 32, 0);
+    EditLine(9, 32, width, kEntryExitKeys, 5, nullptr);
     if (LastKey == kKeyEnter || LastKey == kKeyEnd) {
         ListInsert(table, (key + EditBuffer).c_str(), kCompileCapacity);
     }

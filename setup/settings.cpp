@@ -14,9 +14,10 @@
 namespace zk {
 
 const FixedKeyInfo kFixedKeys[kFixedCount] = {
-    {"COLORS=", 79}, {"TOG=", 127}, {"SKIP=", 79},  {"TAB=", 79},  {"BEEP=", kSettingsLineMax},
-    {"KBD=", 15},    {"QPATH=", 79}, {"BAK=", 79},  {"MACS=", 15}, {"MAC=", 79},
-    {"RES=", 79},    {"TEMP=", 79},
+    // SKIP= may hold more extensions than its page shows; it is kept whole to the line limit.
+    {"COLORS=", 79}, {"TOG=", 127},  {"SKIP=", kSettingsLineMax}, {"TAB=", 79},
+    {"BEEP=", kSettingsLineMax},     {"KBD=", 15},  {"QPATH=", 79}, {"BAK=", 79},
+    {"MACS=", 15},   {"MAC=", 79},   {"RES=", 79},  {"TEMP=", 79},
 };
 
 const ListKindInfo kListKinds[kListCount] = {

@@ -210,5 +210,29 @@ TEST_F(ColoursTest, AGarbageLineOpensAndEscChangesNothing) {
     EXPECT_EQ(Line(kFixedColors), garbage);
 }
 
+TEST_F(ColoursTest, ThePreviewIsFilledWithTheWorkingAttributeWhateverItIs) {
+    // 0x00 read from the file (and 0x70): every cell of the box, the list's text gone.
+    for (const char* line : {"COLORS=00,", "COLORS=70,"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(SettingsSetLine(kFixedColors, line), 0);
+        const std::uint8_t attr = line[7] == '0' ? 0x00 : 0x70;
+        LookAt(screen.reads + 1, [&] {
+            EXPECT_EQ(At(13, 54, 2), line[7] == '0' ? "00" : "70");
+            for (std::uint16_t row = 2; row <= 19; ++row) {
+                for (std::uint16_t col = 30; col <= 74; ++col) {
+                    if (row == 19 && col >= 32 && col < 52) continue;  // the footer
+                    ASSERT_EQ(screen.Attr(row, col), attr) << row << "," << col;
+                }
+            }
+            EXPECT_EQ(At(4, 32, 39), "Use the arrow keys to display different");
+            // The list's window names are gone where the preview has no text of its own.
+            EXPECT_EQ(At(10, 33, 35), std::string(35, ' '));
+            EXPECT_EQ(At(16, 32, 15), std::string(15, ' '));
+        });
+        Press({kKeyEnter, kKeyEsc, kKeyEsc});
+        EXPECT_EQ(PageWindowColours(), kKeyEsc);
+    }
+}
+
 }  // namespace
 }  // namespace zk::test

@@ -63,6 +63,23 @@ protected:
             ASSERT_TRUE(session.WaitFor(title)) << title;
         }
     }
+    // From the menu: the Query entry paged down to its skip list.
+    static void OpenSkipList(TmuxSession& session) {
+        OpenEntry(session, 5, " query method ");
+        PageDownTo(session, {" ignore letter capitalization ", " query marks ",
+                             " maximum query length ", " query path ", " query path dictionary ",
+                             " query pattern dictionary ", " skip list "});
+    }
+    // From the menu: Compilers, New, the extension typed, waiting for its command editor.
+    void NewCompileCommand(TmuxSession& session, const std::string& extension,
+                           const std::string& title) {
+        OpenEntry(session, 8, " compilers ");
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor("Enter the new file extension."));
+        Type(session, extension);
+        session.SendKeys("Enter");
+        ASSERT_TRUE(session.WaitFor(title));
+    }
     static bool WaitGone(TmuxSession& session, const std::string& text) {
         for (int i = 0; i < 250; ++i) {
             if (session.ScreenText().find(text) == std::string::npos) return true;
@@ -104,10 +121,7 @@ TEST_F(ListsTerminalTest, AColourChangedInThePreviewIsStoredWithPgDn) {
 
 TEST_F(ListsTerminalTest, AnExtensionAddedToTheSkipList) {
     auto session = Start();
-    OpenEntry(*session, 5, " query method ");
-    PageDownTo(*session, {" ignore letter capitalization ", " query marks ", " maximum query length ",
-                          " query path ", " query path dictionary ", " query pattern dictionary ",
-                          " skip list "});
+    OpenSkipList(*session);
     session->SendKeys("Enter");
     ASSERT_TRUE(session->WaitFor("Enter the new file extension."));
     Type(*session, "bak");
@@ -200,12 +214,7 @@ TEST_F(ListsTerminalTest, WithoutSetsTheDefaultSetPageIsPassedOver) {
 
 TEST_F(ListsTerminalTest, ACompileCommandForANewExtension) {
     auto session = Start();
-    OpenEntry(*session, 8, " compilers ");
-    session->SendKeys("Enter");
-    ASSERT_TRUE(session->WaitFor("Enter the new file extension."));
-    Type(*session, "pas");
-    session->SendKeys("Enter");
-    ASSERT_TRUE(session->WaitFor(" compiler statement: .PAS "));
+    NewCompileCommand(*session, "pas", " compiler statement: .PAS ");
     Type(*session, "tpc %");
     session->SendKeys("Enter");
     ASSERT_TRUE(session->WaitFor("PAS"));
@@ -461,6 +470,94 @@ TEST_F(ListsTerminalTest, QueryPatternsPassedOverStayAndARenameOntoAnotherBeeps)
     LeaveAnd(*session, true);
     EXPECT_EQ(Env(), file);
     EXPECT_EQ(bells.Count(), 2);
+}
+
+TEST_F(ListsTerminalTest, ACompileCommandShowsWhatItsLineStores) {
+    auto session = Start();
+    NewCompileCommand(*session, "pas", " compiler statement: .PAS ");
+    // COMP.PAS= leaves 40 characters: the 41st typed takes the field's last cell.
+    Type(*session, std::string(39, 'a') + "bZ");
+    const std::string shown = std::string(39, 'a') + "Z";
+    ASSERT_TRUE(session->WaitFor(" " + shown + "  "));
+    session->SendKeys("End");
+    ASSERT_TRUE(WaitGone(*session, "Compile command:"));
+    LeaveAnd(*session, true);
+    EXPECT_EQ(Env(), With("COMP.PAS=" + shown, "TAB.C="));
+}
+
+TEST_F(ListsTerminalTest, ABlackOnBlackPreviewCoversTheList) {
+    dir.Write("ZK/Z.ENV", "COLORS=00,\r\n" + kBase);
+    auto session = Start();
+    OpenEntry(*session, 1, " cursor shape ");
+    PageDownTo(*session, {" video zoom ", " window colors "});
+    session->SendKeys("Enter");
+    ASSERT_TRUE(session->WaitFor("Color = 00"));
+    const std::string screen = session->ScreenText();
+    for (const char* listText : {"window number", "function windows", "You may select"}) {
+        EXPECT_EQ(screen.find(listText), std::string::npos) << listText;
+    }
+    session->SendKeys("Escape");
+    ASSERT_TRUE(session->WaitFor("function windows"));
+    LeaveAnd(*session, false);
+    EXPECT_EQ(Env(), "COLORS=00,\r\n" + kBase);
+}
+
+TEST_F(ListsTerminalTest, ASkipLineLongerThanThePageShowsIsSavedAsLoaded) {
+    std::string skip = "SKIP=";
+    for (char c = 'S'; c >= 'A'; --c) skip += std::string(3, c) + (c > 'A' ? "," : "");
+    std::string file = kBase;
+    file.replace(file.find("SKIP=OBJ,EXE"), 12, skip);
+    dir.Write("ZK/Z.ENV", file);
+    auto session = Start();
+    OpenSkipList(*session);
+    ASSERT_TRUE(session->WaitFor("AAA  BBB"));
+    PageDownTo(*session, {" word processor files "});
+    LeaveAnd(*session, true);
+    EXPECT_EQ(Env(), file);
+}
+
+TEST_F(ListsTerminalTest, SeparatorsInASkipExtensionOrAMacroSetFieldBeep) {
+    dir.Write("ZK/MAC/EDIT.SET", "RULER,,\r\n");
+    auto session = Start();
+    BellCounter bells(*session, "/tmp/" + session->Name() + ".bells");
+    OpenSkipList(*session);
+    int rung = 0;
+    for (const char* bad : {"a,b", "a b"}) {
+        session->SendKeys("Enter");
+        ASSERT_TRUE(session->WaitFor("Enter the new file extension."));
+        Type(*session, bad);
+        ASSERT_TRUE(session->WaitFor(bad));
+        session->SendKeys("Enter");
+        EXPECT_TRUE(bells.WaitMore(rung++)) << bad;
+        ASSERT_TRUE(WaitGone(*session, bad));  // asked again
+        session->SendKeys("Escape");
+        ASSERT_TRUE(WaitGone(*session, "Enter the new file extension."));
+    }
+    session->SendKeys("Enter");
+    Type(*session, "c");
+    session->SendKeys("Enter");
+    ASSERT_TRUE(session->WaitFor("New  C    EXE  OBJ"));
+    session->SendKeys("Escape");  // the skip list: Esc keeps SKIP= as it was
+    ASSERT_TRUE(session->WaitFor("Save settings"));
+    ASSERT_TRUE(WaitGone(*session, " skip list "));
+    session->SendKeys("Down");  // Macro sets, the bar being on Search
+    session->SendKeys("Enter");
+    ASSERT_TRUE(session->WaitFor(" macro sets "));
+    session->SendKeys("Right");
+    session->SendKeys("Enter");
+    ASSERT_TRUE(session->WaitFor(" assign macro set: EDIT "));
+    Type(*session, "a,b");
+    ASSERT_TRUE(session->WaitFor("a,bER"));
+    session->SendKeys("Down");
+    EXPECT_TRUE(bells.WaitMore(rung));
+    ASSERT_TRUE(session->WaitFor("RULER"));  // the field edited again with its old text
+    Type(*session, "X");
+    ASSERT_TRUE(session->WaitFor("XULER"));
+    session->SendKeys("End");
+    ASSERT_TRUE(session->WaitFor(" macro sets "));
+    EXPECT_EQ(dir.Read("ZK/MAC/EDIT.SET"), "XULER, , , , , , , , , ,\r\n");
+    LeaveAnd(*session, false);
+    EXPECT_EQ(Env(), kBase);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // key=value text) and the skip list, query path dictionary and file-type table pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -624,6 +625,87 @@ TEST_F(ListsTest, TheThirtyNinthCompileCommandIsRefused) {
     PageCompileCommands();
     EXPECT_EQ(screen.Bells(), 1);
     EXPECT_EQ(ListCount(List(kListCompile)), 38);
+}
+
+TEST_F(ListsTest, ACompileCommandTakesWhatItsLineCanHold) {
+    // COMP.<ext>= and the command stay within 49 characters: 41 for a short extension, 40 for
+    // a three-letter one, less for a long one read from the file. The field shows what is stored.
+    EXPECT_EQ(CompileCommandWidth("C"), 41);
+    EXPECT_EQ(CompileCommandWidth("AB"), 41);
+    EXPECT_EQ(CompileCommandWidth("PAS"), 40);
+    EXPECT_EQ(CompileCommandWidth("LONGEXT"), 36);
+    EXPECT_EQ(CompileCommandWidth(std::string(43, 'E')), 0);
+    EXPECT_EQ(CompileCommandWidth(std::string(60, 'E')), 0);
+    struct Case {
+        const char* extension;
+        std::string typed;
+        std::string shown;
+    } cases[] = {
+        // The last typed character overtypes the field's last cell.
+        {"PAS", std::string(39, 'a') + "bZ", std::string(39, 'a') + "Z"},
+        {"C", std::string(40, 'a') + "bZ", std::string(40, 'a') + "Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        ListFree(List(kListCompile));
+        Press({kKeyEnter});
+        Type(c.extension);
+        Press({kKeyEnter});
+        Type(c.typed);
+        // Just before End: the grid's Enter, the extension and its Enter, the command.
+        LookAt(screen.reads + 2 + static_cast<int>(std::strlen(c.extension)) +
+                   static_cast<int>(c.typed.size()),
+               [&] { EXPECT_EQ(At(9, 32, 42), c.shown + std::string(42 - c.shown.size(), ' ')); });
+        Press({kKeyEnd, kKeyEsc});
+        PageCompileCommands();
+        EXPECT_EQ(Texts(List(kListCompile)), "COMP." + std::string(c.extension) + "=" + c.shown + "\n");
+    }
+}
+
+TEST_F(ListsTest, ASkipLineOfMoreExtensionsThanThePageShowsStaysAsLoaded) {
+    // 19 three-letter extensions: 80 characters, loaded whole and written back as they were
+    // unless the page changes them.
+    std::string line = "SKIP=";
+    for (char c = 'S'; c >= 'A'; --c) line += std::string(3, c) + (c > 'A' ? "," : "");
+    ASSERT_EQ(line.size(), 80u);
+    LoadEnv(line + "\r\nRES=C:\\ZK\r\n");
+    ASSERT_EQ(Line(kFixedSkip), line);
+    for (KeyCode ending : {kKeyPgDn, kKeyPgUp, kKeyEsc}) {
+        Press({kKeyDown, kKeyUp, kKeyEnter, ending});  // Enter on New with 19 only beeps
+        EXPECT_EQ(PageSkipList(), ending);
+        EXPECT_EQ(Line(kFixedSkip), line);
+    }
+    EXPECT_EQ(screen.Bells(), 3);
+    // Del changes it: the rest is written, sorted, the extensions the grid did not show too.
+    Press({kKeyRight, kKeyDel, kKeyPgDn});
+    EXPECT_EQ(PageSkipList(), kKeyPgDn);
+    std::string rest = "SKIP=";
+    for (char c = 'B'; c <= 'S'; ++c) rest += std::string(3, c) + (c < 'S' ? "," : "");
+    EXPECT_EQ(Line(kFixedSkip), rest);
+    // Saved and loaded again, it is the same line.
+    SettingsSave();
+    LoadEnv(ReadEnv());
+    EXPECT_EQ(Line(kFixedSkip), rest);
+}
+
+TEST_F(ListsTest, ASkipExtensionWithACommaOrABlankIsRefused) {
+    for (const char* bad : {"a,b", "a b", ",", "=x"}) {
+        SCOPED_TRACE(bad);
+        SettingsSetLine(kFixedSkip, "SKIP=OBJ");
+        const int bells = screen.Bells();
+        Press({kKeyEnter});
+        Type(bad);
+        Press({kKeyEnter});  // refused: the name is asked again
+        Type("c");
+        Press({kKeyEnter, kKeyPgDn});
+        EXPECT_EQ(PageSkipList(), kKeyPgDn);
+        EXPECT_EQ(screen.Bells(), bells + (bad[0] == '=' ? 0 : 1));
+        EXPECT_EQ(Line(kFixedSkip), "SKIP=C,OBJ");
+    }
+    EXPECT_TRUE(SkipExtensionAllowed("BAK"));
+    EXPECT_FALSE(SkipExtensionAllowed("A,B"));
+    EXPECT_FALSE(SkipExtensionAllowed("A B"));
+    EXPECT_FALSE(SkipExtensionAllowed("A=B"));
 }
 
 }  // namespace

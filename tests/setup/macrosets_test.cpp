@@ -300,5 +300,25 @@ TEST_F(MacroSetsTest, WithoutSetsTheDefaultPageIsSkippedBothWays) {
     EXPECT_EQ(screen.reads, 3);
 }
 
+TEST_F(MacroSetsTest, ACommaInAFieldIsRefusedAndTheFieldEditedAgain) {
+    // The comma would make eleven fields; the tone sounds and the field keeps its old text.
+    WriteSet("WORK.SET", "EDIT,,FIND\r\n");
+    for (KeyCode leaving : {kKeyDown, kKeyEnter, kKeyUp, kKeyEnd}) {
+        SCOPED_TRACE(leaving);
+        const int bells = screen.Bells();
+        Type("a,b");
+        Press({leaving});
+        Type("X");
+        Press({kKeyEnd});
+        EXPECT_TRUE(EditMacroSet("WORK.SET", ReadMacroSetFile("WORK.SET")));
+        EXPECT_EQ(screen.Bells(), bells + 1);
+        EXPECT_EQ(ReadSet("WORK.SET"), "XDIT, ,FIND, , , , , , , ,\r\n");
+        WriteSet("WORK.SET", "EDIT,,FIND\r\n");
+    }
+    EXPECT_TRUE(MacroSetFieldAllowed("EDIT"));
+    EXPECT_TRUE(MacroSetFieldAllowed(" "));
+    EXPECT_FALSE(MacroSetFieldAllowed("A,B"));
+}
+
 }  // namespace
 }  // namespace zk::test
