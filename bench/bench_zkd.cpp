@@ -6,8 +6,8 @@
 //   2. peak resident memory at the first full list with 13,500 entries, against nnn;
 //   3. the bytes written for one Down that scrolls the list, against the floor: one scroll of
 //      the list rows, the row that came in and the row the bar left;
-//   4. the text viewer's whole-file index (End in a 4 MB file of 60-byte lines, to its last
-//      page) against `wc -l` of the file;
+//   4. the text viewer's End (to the last page, read from the file's end) in text files of
+//      100 MB and 1 GB of 60-byte lines, against the first page of the same file;
 //   5. the text viewer's first page of a 1 GB file against that of a 4 KB file.
 // Every measure prints a ROW line for bench/run.sh's table. nnn is installed by bench/run.sh;
 // without it, its rows are skipped with a note.
@@ -234,34 +234,29 @@ double LsTotal(const fs::path& dir, const std::vector<std::string>& env) {
     return run.Total();
 }
 
-double WcTotal(const fs::path& file) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string path = file.string();
-    char wc[] = "wc";
-    char lines[] = "-l";
-    char* args[] = {wc, lines, path.data(), nullptr};
-    pid_t pid = 0;
-    Clock::time_point start = Clock::now();
-    if (posix_spawnp(&pid, "wc", &actions, nullptr, args, environ) == 0) waitpid(pid, nullptr, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return Milliseconds(Clock::now() - start);
-}
-
 // A file of lines of 60 bytes (CR LF included), size bytes long.
-void MakeText(const fs::path& path, std::size_t size) {
+// A text of 60-byte lines ("line <n> " and a letter to 58 bytes, CR LF) of about size bytes,
+// written a megabyte at a time. Returns the marker of its last line ("<n> <letter>").
+std::string MakeText(const fs::path& path, std::size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
     std::string text;
-    text.reserve(size);
-    for (std::size_t i = 0; text.size() + 60 <= size; ++i) {
+    std::size_t written = 0;
+    std::size_t i = 0;
+    for (; written + text.size() + 60 <= size; ++i) {
         std::string line = "line " + std::to_string(i) + " ";
         line.resize(58, static_cast<char>('a' + i % 26));
         text += line;
         text += "\r\n";
+        if (text.size() >= (1u << 20)) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            written += text.size();
+            text.clear();
+        }
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
+    const std::size_t last = i - 1;
+    return std::to_string(last) + " " + static_cast<char>('a' + last % 26);
 }
 
 }  // namespace
@@ -369,65 +364,58 @@ int main(int argc, char** argv) {
     {
         fs::path dir = root / "text";
         fs::create_directories(dir);
-        MakeText(dir / "four.txt", 4u * 1024 * 1024);
-        MakeText(dir / "small.txt", 4096);
-        // 1 GB: text at the start and the end, a hole between (sparse where the file system
-        // allows it).
-        {
-            MakeText(dir / "big.txt", 64 * 1024);
-            int fd = open((dir / "big.txt").c_str(), O_WRONLY);
-            std::string tail = "the last line of a large file\r\n";
-            pwrite(fd, tail.data(), tail.size(), (1ll << 30) - static_cast<long long>(tail.size()));
-            close(fd);
-        }
         // The viewer opens the file under the bar: each file is the only one of its directory.
-        for (const char* name : {"four.txt", "small.txt", "big.txt"}) {
-            fs::create_directories(dir / (std::string("v") + name[0]));
-            fs::rename(dir / name, dir / (std::string("v") + name[0]) / name);
+        struct Text {
+            const char* sub;
+            std::size_t size;
+            std::string lastMarker;
+            std::vector<double> firstPage, end;
+        };
+        Text texts[] = {{"vs", 4096, "", {}, {}},
+                        {"vm", 100u << 20, "", {}, {}},
+                        {"vg", 1u << 30, "", {}, {}}};
+        for (Text& text : texts) {
+            fs::create_directories(dir / text.sub);
+            text.lastMarker = MakeText(dir / text.sub / "text.txt", text.size);
         }
-        std::vector<double> index, wc, firstBig, firstSmall;
-        auto view = [&](const char* sub, const std::string& firstMarker, bool end,
-                        std::vector<double>& firstPage, std::vector<double>* whole) {
-            PtyRun run({zkd}, (dir / sub).string(), env);
+        auto view = [&](Text& text) {
+            PtyRun run({zkd}, (dir / text.sub).string(), env);
             if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) std::exit(1);
             std::size_t before = run.Size();
             Clock::time_point t0 = Clock::now();
             run.Type("a");
-            if (!run.WaitFor(before, firstMarker, kFrameEnd)) {
+            if (!run.WaitFor(before, "24 y", kFrameEnd)) {
                 std::printf("NOTE|the text viewer showed no first page\n");
                 std::exit(1);
             }
-            firstPage.push_back(Milliseconds(Clock::now() - t0));
-            if (end) {
-                before = run.Size();
-                t0 = Clock::now();
-                run.Type("\x1bOF");  // End
-                if (!run.WaitFor(before, "69904 q", kFrameEnd)) {
-                    std::printf("NOTE|the text viewer showed no last page\n");
-                    std::exit(1);
-                }
-                whole->push_back(Milliseconds(Clock::now() - t0));
+            text.firstPage.push_back(Milliseconds(Clock::now() - t0));
+            before = run.Size();
+            t0 = Clock::now();
+            run.Type("\x1bOF");  // End
+            if (!run.WaitFor(before, text.lastMarker, kFrameEnd)) {
+                std::printf("NOTE|the text viewer showed no last page\n");
+                std::exit(1);
             }
+            text.end.push_back(Milliseconds(Clock::now() - t0));
             run.Type("\x1b");
             before = run.Size();
             run.WaitFor(before, kZkdFooter, kFrameEnd);
             run.Type("\x1b");
             run.Finish();
         };
-        std::vector<double> firstFour;
         for (int round = 0; round < kRounds; ++round) {
-            view("vf", "24 y", true, firstFour, &index);
-            wc.push_back(WcTotal(dir / "vf" / "four.txt"));
-            view("vb", "24 y", false, firstBig, nullptr);
-            view("vs", "24 y", false, firstSmall, nullptr);
+            for (Text& text : texts) view(text);
         }
-        std::printf("  End in a 4 MB text: %.2f ms, wc -l %.2f ms; first page of 1 GB %.2f ms, "
-                    "of 4 KB %.2f ms\n",
-                    Median(index), Median(wc), Median(firstBig), Median(firstSmall));
-        Row("text viewer: End in a 4 MB file (whole index)", Median(index), "ms", "wc -l",
-            Median(wc), 3.0, true);
-        Row("text viewer: first page of a 1 GB file", Median(firstBig), "ms", "4 KB file",
-            Median(firstSmall), 1.25, true);
+        for (const Text& text : texts) {
+            std::printf("  %zu bytes: first page %.2f ms, End %.2f ms\n", text.size,
+                        Median(text.firstPage), Median(text.end));
+        }
+        Row("text viewer: End in a 100 MB file", Median(texts[1].end), "ms",
+            "its first page", Median(texts[1].firstPage), 2.0, true);
+        Row("text viewer: End in a 1 GB file", Median(texts[2].end), "ms",
+            "its first page", Median(texts[2].firstPage), 2.0, true);
+        Row("text viewer: first page of a 1 GB file", Median(texts[2].firstPage), "ms", "4 KB file",
+            Median(texts[0].firstPage), 1.25, true);
     }
 
     fs::remove_all(root);

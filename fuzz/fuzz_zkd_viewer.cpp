@@ -1,6 +1,7 @@
-// Arbitrary file bytes through the text viewer's line index, line fetch and tab expansion,
-// and through the hex viewer's blocks and rows. The first two input bytes place the rest
-// just before a chunk boundary or the end of the index's first read, so that short inputs
+// Arbitrary file bytes through the text viewer's line finder (forward, and backward as End
+// and PgUp read), line fetch and tab expansion, and through the hex viewer's blocks and rows.
+// The first two input bytes place the rest just before a chunk boundary or the end of the
+// finder's first read, so that short inputs
 // reach the cross-chunk paths and line ends split over two reads.
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +31,11 @@ zk::Result Read(void* context, std::uint64_t position, std::uint8_t* buffer, std
     std::size_t n = std::min<std::size_t>(count, file->Length() - position);
     for (std::size_t i = 0; i < n; ++i) buffer[i] = file->At(position + i);
     *got = static_cast<std::uint32_t>(n);
+    return 0;
+}
+
+zk::Result Size(void* context, std::uint64_t* size) {
+    *size = static_cast<const VirtualFile*>(context)->Length();
     return 0;
 }
 
@@ -65,29 +71,58 @@ std::vector<zk::LineSpan> Reference(const VirtualFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     std::size_t back = (static_cast<std::size_t>(data[0]) << 8 | data[1]) % 600;
-    std::size_t boundary = (data[0] & 0x40) != 0 ? zk::LineIndex::kFirstReadBytes : zk::kChunkSize;
+    std::size_t boundary = (data[0] & 0x40) != 0 ? zk::LineFinder::kFirstReadBytes : zk::kChunkSize;
     VirtualFile file{boundary - back, data + 2, size - 2};
     if (data[0] & 0x80) file.filler = 0;  // also from the file's first byte
 
     std::vector<zk::LineSpan> expected = Reference(file);
-    zk::LineIndex index(Read, &file);
-    // Lines asked for out of order: some way in, then the end, then from the start.
-    index.Reach(expected.size() / 2);
-    Check(index.Known() >= std::min<std::size_t>(expected.size(), expected.size() / 2 + 1));
-    index.ReachEnd();
-    Check(index.Complete() && !index.Failed() && index.Known() == expected.size());
-    for (std::size_t i = expected.size(); i-- > expected.size() / 2;) {
-        zk::LineSpan span = index.Line(i);
-        Check(span.start == expected[i].start && span.length == expected[i].length);
+    zk::LineFinder finder(Read, Size, &file);
+    auto same = [&expected](const std::vector<zk::LineSpan>& lines, std::size_t from) {
+        Check(from + lines.size() <= expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Check(lines[i].start == expected[from + i].start && lines[i].length == expected[from + i].length);
+        }
+    };
+    // Forward from the start, and from a line in the middle.
+    std::vector<zk::LineSpan> lines;
+    std::uint64_t next = 0;
+    finder.Forward(0, ~std::size_t{0}, lines, &next);
+    Check(lines.size() == expected.size() && next == zk::LineFinder::kNone);
+    same(lines, 0);
+    const std::size_t middle = expected.size() / 2;
+    if (middle < expected.size()) {
+        lines.clear();
+        finder.Forward(expected[middle].start, 5, lines, &next);
+        same(lines, middle);
+        Check(lines.size() == std::min<std::size_t>(5, expected.size() - middle));
     }
+    // Backward from the end a page at a time, as End and PgUp go, down to the first line;
+    // and a few lines before the middle one.
+    const std::size_t page = 1 + data[1] % 40;
+    lines.clear();
+    finder.Backward(zk::LineFinder::kEnd, page, lines);
+    Check(lines.size() == std::min(page, expected.size()));
+    while (!lines.empty() && lines.front().start != 0) {
+        std::size_t had = lines.size();
+        finder.Backward(lines.front().start, page, lines);
+        Check(lines.size() > had);
+    }
+    Check(lines.size() == expected.size());
+    same(lines, 0);
+    if (middle > 0 && middle < expected.size()) {
+        lines.clear();
+        finder.Backward(expected[middle].start, 3, lines);
+        std::size_t first = middle >= 3 ? middle - 3 : 0;
+        Check(lines.size() == middle - first);
+        same(lines, first);
+    }
+    Check(!finder.Failed());
 
     static std::vector<std::uint8_t> chunks(2u * zk::kChunkSize);
     zk::ChunkCache cache;
     cache.data = chunks.data();
     std::uint8_t tabWidth = static_cast<std::uint8_t>(1 + data[1] % 9);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        zk::LineSpan span = index.Line(i);
-        Check(span.start == expected[i].start && span.length == expected[i].length);
+    for (const zk::LineSpan& span : expected) {
         std::uint8_t line[zk::kMaxLineLength + 1];
         std::uint16_t length = zk::ChunkCacheLine(cache, Read, &file, span, line);
         Check(length == std::min<std::uint64_t>(span.length, zk::kMaxLineLength));

@@ -74,9 +74,9 @@ void TitleLine(const char* path, char* title) {
 
 struct HexScreen {
     HexBuffers buffers;
-    HFile handle = 0;
+    ViewerFile file;
 
-    void Load(std::uint64_t number) { HexLoadBlock(buffers, number, ViewerReadFile, &handle); }
+    void Load(std::uint64_t number) { HexLoadBlock(buffers, number, ViewerReadFile, &file); }
 
     void Show() {
         HexBlock& current = buffers.Current();
@@ -197,15 +197,15 @@ int HexView(const char* path, std::uint32_t size) {
 
     HexScreen view;
     std::uint16_t action = 0;
-    if (DosOpen(path, &view.handle, &action, 0, 0, kOpenExistOpen,
+    if (DosOpen(path, &view.file.handle, &action, 0, 0, kOpenExistOpen,
                 kAccessReadOnly | kShareDenyWrite, 0) != kNoError) {
         return 1;
     }
-    FileCloser closer{view.handle};
+    FileCloser closer{view.file.handle};
     // A size that the list's record had to clamp is asked of the file itself.
     std::uint64_t fileSize = size;
     std::uint64_t end = 0;
-    if (size == 0xFFFFFFFFu && DosChgFilePtrL(view.handle, 0, kSeekEnd, &end) == kNoError) {
+    if (size == 0xFFFFFFFFu && DosChgFilePtrL(view.file.handle, 0, kSeekEnd, &end) == kNoError) {
         fileSize = end;
     }
     view.buffers.lastBlock = HexLastBlock(fileSize);

@@ -16,108 +16,6 @@ namespace zk {
 
 namespace {
 
-using Scan = LineIndex::Scan;
-
-// Checkpoints lie at least this many lines and bytes apart.
-constexpr std::uint64_t kCheckpointLines = 64;
-constexpr std::uint64_t kCheckpointBytes = 4096;
-// The lines kept around the last one asked for: some before it (for Up and PgUp), more after.
-constexpr std::uint64_t kWindowBefore = 64;
-constexpr std::uint64_t kWindowAfter = 256;
-
-bool EndsLine(std::uint8_t byte) { return byte == '\r' || byte == '\n' || byte == 0; }
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-constexpr bool kWordScan = true;
-#else
-constexpr bool kWordScan = false;
-#endif
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-// High bit set in the lowest byte that is zero (bytes above it may be flagged falsely).
-constexpr std::uint64_t ZeroBytes(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
-
-// The first carriage return, line feed or zero byte from i on, or end when there is none.
-// Eight bytes at a time: a text's lines are long runs of ordinary bytes.
-std::uint32_t NextLineEnd(const std::uint8_t* bytes, std::uint32_t i, std::uint32_t end) {
-    if (kWordScan) {
-        while (i + 8 <= end) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            std::uint64_t hits = ZeroBytes(word) | ZeroBytes(word ^ (kOnes * '\n')) |
-                                 ZeroBytes(word ^ (kOnes * '\r'));
-            if (hits != 0) return i + static_cast<std::uint32_t>(__builtin_ctzll(hits) / 8);
-            i += 8;
-        }
-    }
-    while (i < end && !EndsLine(bytes[i])) ++i;
-    return i;
-}
-
-// The first byte that is not zero from i on, or end: runs of zeros (a sparse file's holes)
-// are skipped eight bytes at a time.
-std::uint32_t NextNonZero(const std::uint8_t* bytes, std::uint32_t i, std::uint32_t end) {
-    if (kWordScan) {
-        while (i + 8 <= end) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
-            if (word != 0) return i + static_cast<std::uint32_t>(__builtin_ctzll(word) / 8);
-            i += 8;
-        }
-    }
-    while (i < end && bytes[i] == 0) ++i;
-    return i;
-}
-
-// Feeds the bytes read at position through the scanner: onStart(line, start) for every line
-// that starts in them, onEnd(line, start, length) for every line that a line end ends.
-template <typename OnStart, typename OnEnd>
-void Feed(LineIndex::Scanner& scanner, const std::uint8_t* bytes, std::uint32_t count,
-          std::uint64_t position, OnStart onStart, OnEnd onEnd) {
-    std::uint32_t i = 0;
-    while (i < count) {
-        if (scanner.state == Scan::InLine) {
-            std::uint32_t end = NextLineEnd(bytes, i, count);
-            scanner.lineLength += end - i;
-            if (end == count) return;
-            const std::uint8_t byte = bytes[end];
-            onEnd(scanner.lines - 1, scanner.lineStart, scanner.lineLength);
-            scanner.state = byte == '\r' ? Scan::AfterCr : byte == '\n' ? Scan::AfterLf : Scan::InZeros;
-            i = end + 1;
-            continue;
-        }
-        // The second byte of a CR LF or LF CR pair, and the zeros after a zero, belong to the
-        // line end before them, also when a read boundary lies between.
-        if (scanner.state == Scan::AfterCr || scanner.state == Scan::AfterLf) {
-            const std::uint8_t byte = bytes[i];
-            bool pair = (scanner.state == Scan::AfterCr && byte == '\n') ||
-                        (scanner.state == Scan::AfterLf && byte == '\r');
-            scanner.state = Scan::LineStart;
-            if (pair) {
-                ++i;
-                continue;
-            }
-        } else if (scanner.state == Scan::InZeros) {
-            i = NextNonZero(bytes, i, count);
-            if (i == count) return;
-            scanner.state = Scan::LineStart;
-        }
-        // A line starts here; an empty one when its first byte already ends it.
-        scanner.lineStart = position + i;
-        scanner.lineLength = 0;
-        onStart(scanner.lines, scanner.lineStart);
-        ++scanner.lines;
-        scanner.state = Scan::InLine;
-    }
-}
-
-// At the end of the file the line being read ends too.
-template <typename OnEnd>
-void Finish(LineIndex::Scanner& scanner, OnEnd onEnd) {
-    if (scanner.state == Scan::InLine) onEnd(scanner.lines - 1, scanner.lineStart, scanner.lineLength);
-    scanner.state = Scan::LineStart;
-}
-
 // Makes sure a chunk is in one of the two buffers and returns that buffer's number.
 int LoadChunk(ChunkCache& cache, ByteReader read, void* context, std::int64_t chunk, int avoid) {
     for (int slot = 0; slot < 2; ++slot) {
@@ -141,27 +39,104 @@ void Fail(const char* text, char* message, std::uint16_t capacity) {
     message[length] = '\0';
 }
 
+// The lines around the screen: a run of consecutive lines of the file, the top line among
+// them, grown forward and backward by the line finder as the keys need and cut back to a few
+// pages around the top, so that the viewer holds the same few lines in a file of any size.
+class LineWindow {
+public:
+    explicit LineWindow(LineFinder& finder) : finder_(finder) {}
+
+    // The first lines of the file; false when there are none (empty, or unreadable).
+    bool Home(std::int64_t rows) {
+        lines_.clear();
+        finder_.Forward(0, static_cast<std::size_t>(2 * rows), lines_, &next_);
+        top_ = 0;
+        return !lines_.empty();
+    }
+    // The last page of the file as it is now.
+    void End(std::int64_t rows) {
+        std::vector<LineSpan> last;
+        finder_.Backward(LineFinder::kEnd, static_cast<std::size_t>(rows), last);
+        if (last.empty()) return;  // an unreadable end: stay where the view is
+        lines_ = std::move(last);
+        next_ = LineFinder::kNone;
+        top_ = 0;
+    }
+    // Moves the top line by delta lines within 0 ... line count - rows.
+    void Move(std::int64_t delta, std::int64_t rows) {
+        if (delta < 0) {
+            Before(-delta);
+            top_ = std::max<std::int64_t>(0, top_ + delta);
+        } else if (delta > 0) {
+            After(top_ + delta + rows);
+            std::int64_t highest = std::max<std::int64_t>(top_, Count() - rows);
+            top_ = std::min(top_ + delta, highest);
+        }
+        Trim(rows);
+    }
+    // The span of the line `row` rows below the top, or nullptr past the last line.
+    const LineSpan* Row(std::int64_t row) {
+        After(top_ + row + 1);
+        std::int64_t at = top_ + row;
+        return at < Count() ? &lines_[static_cast<std::size_t>(at)] : nullptr;
+    }
+    // The line at the top, to tell whether a key moved it.
+    std::uint64_t TopStart() const {
+        return lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)].start;
+    }
+
+private:
+    std::int64_t Count() const { return static_cast<std::int64_t>(lines_.size()); }
+    // Lines to index `count` (not counting) are found, or the file ends before.
+    void After(std::int64_t count) {
+        if (count <= Count() || next_ == LineFinder::kNone) return;
+        finder_.Forward(next_, static_cast<std::size_t>(count - Count()), lines_, &next_);
+    }
+    // At least `count` lines before the top are found, or the file's first line is.
+    void Before(std::int64_t count) {
+        if (top_ >= count || lines_.empty() || lines_.front().start == 0) return;
+        std::size_t had = lines_.size();
+        finder_.Backward(lines_.front().start, static_cast<std::size_t>(count - top_), lines_);
+        top_ += static_cast<std::int64_t>(lines_.size() - had);
+    }
+    // Keeps four pages before the top and four after it.
+    void Trim(std::int64_t rows) {
+        const std::int64_t keep = 4 * rows;
+        if (top_ > 2 * keep) {
+            lines_.erase(lines_.begin(), lines_.begin() + (top_ - keep));
+            top_ = keep;
+        }
+        if (Count() - top_ > 2 * keep) {
+            next_ = lines_[static_cast<std::size_t>(top_ + keep)].start;
+            lines_.resize(static_cast<std::size_t>(top_ + keep));
+        }
+    }
+
+    LineFinder& finder_;
+    std::vector<LineSpan> lines_;
+    std::int64_t top_ = 0;                      // the top line's place in lines_
+    std::uint64_t next_ = LineFinder::kNone;    // the start of the line after lines_
+};
+
 struct TextView {
     ChunkCache cache;
-    HFile handle = 0;
-    LineIndex* index = nullptr;
+    ViewerFile file;
+    LineWindow* window = nullptr;
     std::int64_t rows = 25;
-    std::int64_t topLine = 0;
     std::int64_t cursorRow = 0;
     std::int64_t cursorColumn = 0;
     std::int64_t offset = 0;  // horizontal offset
     std::uint8_t tabWidth = 8;
-
-    std::int64_t Lines() const { return static_cast<std::int64_t>(index->Known()); }
 
     void Draw() {
         const char blank = ' ';
         ScrFillChar(&blank, U16(80 * rows), 0, 0, 0);
         std::uint8_t line[kMaxLineLength + 1];
         char expanded[kMaxLineLength + 1];
-        for (std::int64_t row = 0; row < rows && topLine + row < Lines(); ++row) {
-            LineSpan span = index->Line(static_cast<std::uint64_t>(topLine + row));
-            std::uint16_t length = ChunkCacheLine(cache, ViewerReadFile, &handle, span, line);
+        for (std::int64_t row = 0; row < rows; ++row) {
+            const LineSpan* span = window->Row(row);
+            if (span == nullptr) break;
+            std::uint16_t length = ChunkCacheLine(cache, ViewerReadFile, &file, *span, line);
             std::uint16_t shown = TabExpand(line, length, tabWidth, expanded);
             if (shown > offset) {
                 std::uint16_t count = U16(std::min<std::int64_t>(80, shown - offset));
@@ -172,68 +147,56 @@ struct TextView {
         ScrShow();
     }
 
-    // The lines from the top line on are found as far as a page needs; the top line then
-    // stays between 0 and line count - rows. Past the lines found so far there are more, so
-    // only a complete scan can lower it.
-    void ClampTop() {
-        if (topLine < 0) topLine = 0;
-        index->Reach(static_cast<std::uint64_t>(topLine + rows));
-        std::int64_t highest = std::max<std::int64_t>(0, Lines() - rows);
-        if (index->Complete() && topLine > highest) topLine = highest;
-    }
-
     void Run() {
         Draw();
         VioSetCurPos(0, 0, 0);
         for (;;) {
             KeyCode key = KeyRead(0);
             if (key == kKeyEsc) return;
-            const std::int64_t oldTop = topLine;
+            const std::uint64_t oldTop = window->TopStart();
             const std::int64_t oldOffset = offset;
             const std::uint8_t oldTab = tabWidth;
-            bool topMoved = true;
+            bool redraw = false;
             std::uint8_t digit = static_cast<std::uint8_t>(key & 0xFF);
             if (digit >= '1' && digit <= '9' && (key >> 8) == digit - '0' + 1) {
                 tabWidth = static_cast<std::uint8_t>(digit - '0');
-                topMoved = false;
             } else {
                 switch (key) {
                     case kKeyHome:
-                        topLine = 0;
+                        window->Home(rows);
                         cursorRow = cursorColumn = offset = 0;
                         break;
                     case kKeyEnd:
-                        index->ReachEnd();
-                        topLine = Lines() - rows;
+                        window->End(rows);
                         cursorRow = rows - 1;
                         cursorColumn = offset = 0;
+                        redraw = true;  // the file may have changed at its end
                         break;
                     case kKeyUp:
                         if (cursorRow > 0) --cursorRow;
-                        else --topLine;
+                        else window->Move(-1, rows);
                         break;
                     case kKeyDown:
                         if (cursorRow < rows - 1) ++cursorRow;
-                        else ++topLine;
+                        else window->Move(1, rows);
                         break;
-                    case kKeyPgUp: topLine -= rows; break;
-                    case kKeyPgDn: topLine += rows; break;
+                    case kKeyPgUp: window->Move(-rows, rows); break;
+                    case kKeyPgDn: window->Move(rows, rows); break;
                     case kKeyLeft:
-                        topMoved = false;
                         if (cursorColumn > 0) --cursorColumn;
                         else if (offset > 0) --offset;
                         break;
                     case kKeyRight:
-                        topMoved = false;
                         if (cursorColumn < 79) ++cursorColumn;
                         else if (offset < kMaxHorizontalOffset) ++offset;
                         break;
-                    default: topMoved = false; break;
+                    default: break;
                 }
             }
-            if (topMoved) ClampTop();
             VioSetCurPos(U16(cursorRow), U16(cursorColumn), 0);
-            if (topLine != oldTop || offset != oldOffset || tabWidth != oldTab) Draw();
+            if (redraw || window->TopStart() != oldTop || offset != oldOffset || tabWidth != oldTab) {
+                Draw();
+            }
         }
     }
 };
@@ -243,87 +206,37 @@ struct TextView {
 Result ViewerReadFile(void* context, std::uint64_t position, std::uint8_t* buffer,
                       std::uint32_t count, std::uint32_t* got) {
     *got = 0;
-    HFile handle = *static_cast<HFile*>(context);
-    std::uint64_t at = 0;
-    if (Result rc = DosChgFilePtrL(handle, static_cast<std::int64_t>(position), kSeekBegin, &at)) {
-        return rc;
+    auto* file = static_cast<ViewerFile*>(context);
+    // Reads that follow one another need no seek.
+    if (file->position != position) {
+        std::uint64_t at = 0;
+        file->position = ~std::uint64_t{0};
+        if (Result rc = DosChgFilePtrL(file->handle, static_cast<std::int64_t>(position), kSeekBegin, &at)) {
+            return rc;
+        }
+        file->position = position;
     }
     // DosRead moves at most 65535 bytes at a time.
     while (*got < count) {
         std::uint16_t piece = static_cast<std::uint16_t>(std::min<std::uint32_t>(count - *got, 0xFFFF));
         std::uint16_t n = 0;
-        if (Result rc = DosRead(handle, buffer + *got, piece, &n)) return rc;
+        if (Result rc = DosRead(file->handle, buffer + *got, piece, &n)) {
+            file->position = ~std::uint64_t{0};
+            return rc;
+        }
         *got += n;
+        file->position += n;
         if (n < piece) break;
     }
     return kNoError;
 }
 
-LineIndex::LineIndex(ByteReader read, void* context)
-    : read_(read), context_(context), buffer_(kScanBytes) {}
-
-void LineIndex::Reach(std::uint64_t line) {
-    while (!complete_ && lines_ <= line) {
-        std::uint32_t got = 0;
-        // Reads start small and grow, so that the first page costs the same in any file.
-        readSize_ = std::min(kScanBytes, readSize_ * 2);
-        if (read_(context_, position_, buffer_.data(), readSize_, &got) != 0) {
-            // A read error ends the scan; before the first line it leaves no lines at all.
-            failed_ = lines_ == 0;
-            complete_ = true;
-            break;
-        }
-        if (got == 0) {
-            complete_ = true;
-            break;
-        }
-        got = std::min(got, readSize_);
-        Feed(
-            forward_, buffer_.data(), got, position_,
-            [this](std::uint64_t number, std::uint64_t start) {
-                if (checkpoints_.empty() ||
-                    (number - checkpoints_.back().line >= kCheckpointLines &&
-                     start - checkpoints_.back().start >= kCheckpointBytes)) {
-                    checkpoints_.push_back(Checkpoint{number, start});
-                }
-            },
-            [](std::uint64_t, std::uint64_t, std::uint64_t) {});
-        position_ += got;
-        lines_ = forward_.lines;
-    }
-}
-
-LineSpan LineIndex::Line(std::uint64_t line) {
-    if (line >= windowFirst_ && line - windowFirst_ < window_.size()) {
-        return window_[line - windowFirst_];
-    }
-    // Scan again from the last checkpoint at or before the line.
-    auto after = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), line,
-                                  [](std::uint64_t n, const Checkpoint& c) { return n < c.line; });
-    if (after == checkpoints_.begin()) return LineSpan{};
-    const Checkpoint& from = *(after - 1);
-    windowFirst_ = std::max(from.line, line >= kWindowBefore ? line - kWindowBefore : 0);
-    const std::uint64_t last = line + kWindowAfter;
-    window_.clear();
-    Scanner scanner;
-    scanner.lines = from.line;
-    auto keep = [this, last](std::uint64_t number, std::uint64_t start, std::uint64_t length) {
-        if (number >= windowFirst_ && number <= last) window_.push_back(LineSpan{start, length});
-    };
-    std::uint64_t position = from.start;
-    for (std::uint32_t size = kFirstReadBytes;; size = std::min(kScanBytes, size * 2)) {
-        std::uint32_t got = 0;
-        if (read_(context_, position, buffer_.data(), size, &got) != 0 || got == 0) {
-            Finish(scanner, keep);
-            break;
-        }
-        got = std::min(got, size);
-        Feed(scanner, buffer_.data(), got, position, [](std::uint64_t, std::uint64_t) {}, keep);
-        position += got;
-        if (windowFirst_ + window_.size() > last) break;
-    }
-    if (line - windowFirst_ < window_.size()) return window_[line - windowFirst_];
-    return LineSpan{position, 0};  // the file has shrunk: nothing there any more
+Result ViewerFileSize(void* context, std::uint64_t* size) {
+    auto* file = static_cast<ViewerFile*>(context);
+    file->position = ~std::uint64_t{0};
+    if (Result rc = DosChgFilePtrL(file->handle, 0, kSeekEnd, size)) return rc;
+    file->position = *size;
+    return kNoError;
 }
 
 std::uint16_t ChunkCacheLine(ChunkCache& cache, ByteReader read, void* context,
@@ -381,21 +294,21 @@ Result AsciiView(const char* path, char* message, std::uint16_t capacity) {
     view.cache.data = chunks.Bytes();
 
     std::uint16_t action = 0;
-    if (DosOpen(path, &view.handle, &action, 0, 0, kOpenExistOpen,
+    if (DosOpen(path, &view.file.handle, &action, 0, 0, kOpenExistOpen,
                 kAccessReadOnly | kShareDenyNone, 0) != kNoError) {
         Fail("Open Failed", message, capacity);
         return 1;
     }
-    FileCloser closer{view.handle};
+    FileCloser closer{view.file.handle};
 
-    // The first page's lines are found now; the rest as the pages shown need them.
-    LineIndex index(ViewerReadFile, &view.handle);
-    index.Reach(static_cast<std::uint64_t>(view.rows));
-    if (index.Known() == 0 || index.Failed()) {
+    // The first page's lines are found now; the rest as the keys need them.
+    LineFinder finder(ViewerReadFile, ViewerFileSize, &view.file);
+    LineWindow window(finder);
+    if (!window.Home(view.rows)) {
         Fail("Error during scan", message, capacity);
         return 1;
     }
-    view.index = &index;
+    view.window = &window;
     view.Run();
     return 0;
 }

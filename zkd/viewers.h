@@ -21,9 +21,19 @@ struct FileCloser {
 // read error.
 using ByteReader = Result (*)(void* context, std::uint64_t position, std::uint8_t* buffer,
                               std::uint32_t count, std::uint32_t* got);
-// The byte source of an open file: context points at its HFile.
+// The size of the byte source now. Non-zero when it cannot be told.
+using ByteSizer = Result (*)(void* context, std::uint64_t* size);
+
+// An open file as the viewers read it: the file pointer is remembered, so that reads that
+// follow one another go without a seek.
+struct ViewerFile {
+    HFile handle = 0;
+    std::uint64_t position = ~std::uint64_t{0};  // of the file pointer; ~0 when not known
+};
+// The byte source and the size of a ViewerFile (context points at it).
 Result ViewerReadFile(void* context, std::uint64_t position, std::uint8_t* buffer,
                       std::uint32_t count, std::uint32_t* got);
+Result ViewerFileSize(void* context, std::uint64_t* size);
 
 // Text viewer.
 constexpr std::uint16_t kChunkSize = 16364;
@@ -36,32 +46,35 @@ struct LineSpan {
     std::uint64_t length = 0;
 };
 
-// The lines of a file, found by a scan that goes only as far as the viewer asks, so that the
-// first page of any file comes at once. Lines run up to a carriage return, a line feed or a
-// zero byte; CR LF and LF CR end one line, a line end split over two reads counts once, and
-// the zero bytes after a zero are skipped. The index keeps a checkpoint (line number and
-// start) every 64 lines and 4 KB at the least, and the spans of the lines around the last
-// one asked for, which it finds again from the checkpoint before them: some 4 MB for a
-// 1 GB file.
-class LineIndex {
+// The lines of a file, found around any line start by reading only the bytes near it, forward
+// or backward. Lines run up to a carriage return, a line feed or a zero byte; CR LF and LF CR
+// end one line, a line end split over two reads counts once, and the zero bytes after a zero
+// are skipped. Read forward from the file's start, these rules give every line; read
+// backward, the finder starts its scan after a byte that fixes where the scan stands (after
+// an ordinary byte a line is under way, after a zero the zeros are being skipped: only a
+// run of CR and LF bytes depends on what came before it), so it finds exactly the same lines
+// and the last page of any file costs a few reads, whatever the file's size.
+class LineFinder {
 public:
-    LineIndex(ByteReader read, void* context);
+    LineFinder(ByteReader read, ByteSizer size, void* context);
 
-    // Scans on until line `line` has started, or to the end of the file.
-    void Reach(std::uint64_t line);
-    void ReachEnd() { Reach(~std::uint64_t{0}); }
-    // The lines found so far; all of the file's lines once Complete().
-    std::uint64_t Known() const { return lines_; }
-    // The scan met the end of the file (or a read error, which ends it there).
-    bool Complete() const { return complete_; }
-    // A read failed before the first line was found.
+    // Up to count lines from the line that starts at start (0, or a start this finder gave),
+    // appended to lines. *next is the start of the line after them, or kNone when the file
+    // (or a read error) ends first.
+    void Forward(std::uint64_t start, std::size_t count, std::vector<LineSpan>& lines,
+                 std::uint64_t* next);
+    // Up to count lines before the line that starts at limit (a start this finder gave, or
+    // kEnd for the end of the file as it is now), inserted in file order at the front of
+    // lines. Fewer than count only when the file's first line is among them.
+    void Backward(std::uint64_t limit, std::size_t count, std::vector<LineSpan>& lines);
+    // A read failed at some time.
     bool Failed() const { return failed_; }
-    // The span of a line below Known(); an empty span at the end of the file when the file
-    // has shrunk since that line was found.
-    LineSpan Line(std::uint64_t line);
-    std::size_t CheckpointCount() const { return checkpoints_.size(); }
+    // Bytes read from the byte source so far.
+    std::uint64_t BytesRead() const { return bytesRead_; }
 
-    // The scan reads 4 KB first and twice as much each time after, up to 60 KB.
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    static constexpr std::uint64_t kEnd = ~std::uint64_t{0};
+    // Scans read 4 KB first and twice as much each time after, up to 60 KB.
     static constexpr std::uint32_t kFirstReadBytes = 4096;
     static constexpr std::uint32_t kScanBytes = 61440;
 
@@ -69,28 +82,20 @@ public:
     enum class Scan : std::uint8_t { LineStart, InLine, AfterCr, AfterLf, InZeros };
     struct Scanner {
         Scan state = Scan::LineStart;
-        std::uint64_t lines = 0;       // lines started
-        std::uint64_t lineStart = 0;   // of the line being read (state InLine)
+        std::uint64_t lineStart = 0;  // of the line being read (state InLine)
         std::uint64_t lineLength = 0;
+        bool startKnown = true;       // false for a line that began before the scan
     };
 
 private:
-    struct Checkpoint {
-        std::uint64_t line;
-        std::uint64_t start;
-    };
+    bool ReadAt(std::uint64_t position, std::uint32_t count, std::uint32_t* got);
+
     ByteReader read_;
+    ByteSizer size_;
     void* context_;
     std::vector<std::uint8_t> buffer_;
-    Scanner forward_;
-    std::uint64_t position_ = 0;  // of the next byte the forward scan reads
-    std::uint32_t readSize_ = kFirstReadBytes / 2;
-    std::uint64_t lines_ = 0;
-    bool complete_ = false;
     bool failed_ = false;
-    std::vector<Checkpoint> checkpoints_;
-    std::uint64_t windowFirst_ = 0;  // the line of window_[0]
-    std::vector<LineSpan> window_;
+    std::uint64_t bytesRead_ = 0;
 };
 
 // The two chunk buffers of the text viewer; data points at 2 x kChunkSize bytes.

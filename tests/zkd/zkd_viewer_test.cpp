@@ -43,17 +43,26 @@ Result ReadMemory(void* context, std::uint64_t position, std::uint8_t* buffer,
     return 0;
 }
 
-// Every line of a file as the index finds it.
+Result SizeMemory(void* context, std::uint64_t* size) {
+    auto* memory = static_cast<Memory*>(context);
+    if (memory->fail) return kErrReadFault;
+    *size = memory->bytes.size();
+    return 0;
+}
+
+constexpr std::size_t kAll = ~std::size_t{0};
+
+// Every line of a file as the finder finds it from the start.
 std::vector<LineSpan> Spans(Memory& memory) {
-    LineIndex index(ReadMemory, &memory);
-    index.ReachEnd();
+    LineFinder finder(ReadMemory, SizeMemory, &memory);
     std::vector<LineSpan> spans;
-    if (index.Failed()) return spans;
-    for (std::uint64_t i = 0; i < index.Known(); ++i) spans.push_back(index.Line(i));
+    std::uint64_t next = 0;
+    finder.Forward(0, kAll, spans, &next);
+    EXPECT_EQ(next, LineFinder::kNone);
     return spans;
 }
 
-// The lines of a text as the viewer indexes and fetches them.
+// The lines of a text as the viewer finds and fetches them.
 std::vector<std::string> Lines(Memory& memory) {
     std::vector<LineSpan> spans = Spans(memory);
     std::vector<std::uint8_t> chunks(2u * kChunkSize);
@@ -75,7 +84,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 using Strings = std::vector<std::string>;
 
-TEST(ZkdLineIndex, LineEnds) {
+TEST(ZkdLineFinder, LineEnds) {
     struct EndCase {
         std::string text;
         Strings lines;
@@ -100,13 +109,13 @@ TEST(ZkdLineIndex, LineEnds) {
     for (const EndCase& c : cases) EXPECT_EQ(Lines(c.text), c.lines) << testing::PrintToString(c.text);
 }
 
-TEST(ZkdLineIndex, EmptyFileAndReadErrorGiveNoLines) {
+TEST(ZkdLineFinder, EmptyFileAndReadErrorGiveNoLines) {
     EXPECT_TRUE(Lines("").empty());
     Memory failing{"text\n", 0, true};
     EXPECT_TRUE(Lines(failing).empty());
 }
 
-TEST(ZkdLineIndex, LongLinesAreCutAt255) {
+TEST(ZkdLineFinder, LongLinesAreCutAt255) {
     std::string text = std::string(300, 'x') + "\r\n" + "short" + "\r\n" + std::string(255, 'y');
     Strings lines = Lines(text);
     ASSERT_EQ(lines.size(), 3u);
@@ -115,7 +124,7 @@ TEST(ZkdLineIndex, LongLinesAreCutAt255) {
     EXPECT_EQ(lines[2], std::string(255, 'y'));
 }
 
-TEST(ZkdLineIndex, ChunkBoundaries) {
+TEST(ZkdLineFinder, ChunkBoundaries) {
     // A line across the boundary, a CR LF split by it, an LF CR split by it, zeros across it.
     struct BoundaryCase {
         std::string around;  // the bytes from kChunkSize - 4 on
@@ -147,7 +156,7 @@ TEST(ZkdLineIndex, ChunkBoundaries) {
     EXPECT_EQ(lines[2], "end");
 }
 
-TEST(ZkdLineIndex, AnyNumberOfLinesAndChunks) {
+TEST(ZkdLineFinder, AnyNumberOfLinesAndChunks) {
     // Past the 16,380 lines and the 255 chunks that a fixed index would hold.
     EXPECT_EQ(Lines(std::string(17000, '\n')).size(), 17000u);
     std::string line = std::string(16363, 'x') + "\n";  // one line per chunk
@@ -157,30 +166,6 @@ TEST(ZkdLineIndex, AnyNumberOfLinesAndChunks) {
     Strings lines = Lines(big);
     ASSERT_EQ(lines.size(), 258u);
     EXPECT_EQ(lines.back(), "last");
-}
-
-TEST(ZkdLineIndex, ScansOnlyAsFarAsAsked) {
-    std::string text;
-    for (int i = 0; i < 200000; ++i) text += "line " + std::to_string(i) + "\r\n";  // 2.7 MB
-    Memory memory{text};
-    LineIndex index(ReadMemory, &memory);
-    index.Reach(25);
-    EXPECT_EQ(memory.reads, 1);  // the first page comes from the first read
-    EXPECT_GT(index.Known(), 25u);
-    EXPECT_FALSE(index.Complete());
-    LineSpan span = index.Line(24);
-    EXPECT_EQ(text.substr(span.start, span.length), "line 24");
-    index.ReachEnd();
-    EXPECT_TRUE(index.Complete());
-    EXPECT_EQ(index.Known(), 200000u);
-    // Any line again from the checkpoint before it, far from the last one asked for.
-    for (std::uint64_t n : {199999ull, 0ull, 123456ull, 64ull, 63ull, 150000ull}) {
-        span = index.Line(n);
-        EXPECT_EQ(text.substr(span.start, span.length), "line " + std::to_string(n)) << n;
-    }
-    // A checkpoint per 64 lines and 4 KB at the least.
-    EXPECT_LE(index.CheckpointCount(), text.size() / 4096 + 1);
-    EXPECT_GE(index.CheckpointCount(), text.size() / 8192);
 }
 
 // The lines as the rules say them, one byte at a time, for comparison.
@@ -206,35 +191,169 @@ std::vector<LineSpan> ReferenceSpans(const std::string& text) {
     return spans;
 }
 
-TEST(ZkdLineIndex, MatchesTheRulesByteByByte) {
-    // Runs of ordinary bytes of every length around the eight-byte steps, mixed with every
-    // kind of line end, zero runs and tabs, across several reads.
+void ExpectSameSpans(const std::vector<LineSpan>& got, const std::vector<LineSpan>& expected,
+                     std::size_t from, const char* what) {
+    ASSERT_EQ(got.size(), expected.size() - from) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].start, expected[from + i].start) << what << " line " << from + i;
+        ASSERT_EQ(got[i].length, expected[from + i].length) << what << " line " << from + i;
+    }
+}
+
+// Every way of reading a text's lines gives the lines of the forward rules: from the start,
+// all at once from the end, page by page backward from the end, and forward and backward
+// from line starts in the middle.
+void ExpectEveryWayMatches(const std::string& text) {
+    SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)) + " ... " + std::to_string(text.size()));
+    const std::vector<LineSpan> expected = ReferenceSpans(text);
+    Memory memory{text};
+    LineFinder finder(ReadMemory, SizeMemory, &memory);
+    std::vector<LineSpan> lines;
+    std::uint64_t next = 0;
+    finder.Forward(0, kAll, lines, &next);
+    ExpectSameSpans(lines, expected, 0, "forward");
+    lines.clear();
+    finder.Backward(LineFinder::kEnd, kAll, lines);
+    ExpectSameSpans(lines, expected, 0, "backward");
+    // Page by page from the end, as PgUp goes.
+    lines.clear();
+    finder.Backward(LineFinder::kEnd, 25, lines);
+    while (!lines.empty() && lines.front().start != 0) {
+        std::size_t had = lines.size();
+        finder.Backward(lines.front().start, 25, lines);
+        ASSERT_GT(lines.size(), had);
+    }
+    ExpectSameSpans(lines, expected, 0, "paged backward");
+    for (std::size_t n : {expected.size() / 3, expected.size() / 2, expected.size() - 1}) {
+        if (n >= expected.size() || n == 0) continue;
+        std::vector<LineSpan> before;
+        finder.Backward(expected[n].start, 7, before);
+        std::size_t first = n >= 7 ? n - 7 : 0;
+        std::vector<LineSpan> want(expected.begin() + static_cast<std::ptrdiff_t>(first),
+                                   expected.begin() + static_cast<std::ptrdiff_t>(n));
+        ExpectSameSpans(before, want, 0, "backward from the middle");
+        std::vector<LineSpan> after;
+        finder.Forward(expected[n].start, 3, after, &next);
+        std::size_t last = std::min(expected.size(), n + 3);
+        want.assign(expected.begin() + static_cast<std::ptrdiff_t>(n),
+                    expected.begin() + static_cast<std::ptrdiff_t>(last));
+        ExpectSameSpans(after, want, 0, "forward from the middle");
+        EXPECT_EQ(next, last < expected.size() ? expected[last].start : LineFinder::kNone);
+    }
+}
+
+TEST(ZkdLineFinder, EveryLineEndBackwardAsForward) {
+    const std::string cases[] = {
+        "one\r\ntwo\r\n", "one\n\rtwo\n\r", "one\r\rtwo", "\n", "\r\n\r\n\r",
+        "a\n\r\n", std::string("\0\0one", 5), std::string("one\r\0two", 8),
+        std::string("one\0\0\0", 6), "\r\n\r\n\r\n\r\nx", "x", "",
+        // Runs of CR and LF longer than the place the backward scan first looks at.
+        "head" + std::string(300, '\r') + "tail", std::string(301, '\n') + "x\r\n",
+        "a" + std::string(5000, '\r') + std::string(5001, '\n') + "b",
+        // Lines longer than a page, than a read and than the backward scan's first reach.
+        std::string(300, 'x') + "\r\n" + std::string(70000, 'y') + "\n" + std::string(200000, 'z'),
+        std::string(100000, 'q') + "\r",
+    };
+    for (const std::string& text : cases) ExpectEveryWayMatches(text);
+}
+
+TEST(ZkdLineFinder, RandomTextsBackwardAsForward) {
+    // Runs of ordinary bytes of every length around the sixteen-byte steps, mixed with every
+    // kind of line end, zero runs and tabs, across several reads; some rounds mostly line
+    // ends, some with long lines.
     const char ends[] = {'\r', '\n', '\0', '\t'};
     std::uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 8;
     };
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 24; ++round) {
+        const std::size_t runs[] = {20, 400, 3, 20000};
+        const std::size_t maxRun = runs[round % 4];
         std::string text;
         while (text.size() < 150000) {
-            std::size_t run = next() % (round % 2 == 0 ? 20 : 400);
+            std::size_t run = next() % maxRun;
             for (std::size_t i = 0; i < run; ++i) text += static_cast<char>('a' + next() % 26);
-            std::size_t endLength = 1 + next() % 3;
-            for (std::size_t i = 0; i < endLength; ++i) text += ends[next() % 4];
+            std::size_t endLength = 1 + next() % (round % 3 == 0 ? 90 : 3);
+            for (std::size_t i = 0; i < endLength; ++i) text += ends[next() % (round % 2 == 0 ? 4 : 2)];
         }
-        Memory memory{text};
-        std::vector<LineSpan> spans = Spans(memory);
-        std::vector<LineSpan> expected = ReferenceSpans(text);
-        ASSERT_EQ(spans.size(), expected.size()) << "round " << round;
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(spans[i].start, expected[i].start) << round << " line " << i;
-            ASSERT_EQ(spans[i].length, expected[i].length) << round << " line " << i;
-        }
+        ExpectEveryWayMatches(text);
     }
 }
 
-TEST(ZkdLineIndex, TwoBuffersServeNeighbouringChunksWithoutRereading) {
+TEST(ZkdLineFinder, ReadsOnlyNearTheLinesAsked) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += "line " + std::to_string(i) + "\r\n";  // 2.7 MB
+    Memory memory{text};
+    LineFinder finder(ReadMemory, SizeMemory, &memory);
+    std::vector<LineSpan> lines;
+    std::uint64_t next = 0;
+    finder.Forward(0, 25, lines, &next);
+    EXPECT_EQ(memory.reads, 1);  // the first page comes from the first read
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(text.substr(lines[24].start, lines[24].length), "line 24");
+    EXPECT_EQ(text.substr(next, 7), "line 25");
+    // The last page comes from the end, not through the file.
+    lines.clear();
+    const std::uint64_t before = finder.BytesRead();
+    finder.Backward(LineFinder::kEnd, 25, lines);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(text.substr(lines[0].start, lines[0].length), "line 199975");
+    EXPECT_EQ(text.substr(lines[24].start, lines[24].length), "line 199999");
+    EXPECT_LT(finder.BytesRead() - before, 8192u);
+}
+
+// A file of a terabyte, made up as it is read: line n is "line" and n in 11 digits.
+struct Terabyte {
+    static constexpr std::uint64_t kLine = 16;
+    static constexpr std::uint64_t kSize = 1ull << 40;
+    std::uint64_t bytesRead = 0;
+    static char At(std::uint64_t position) {
+        std::uint64_t column = position % kLine;
+        if (column == kLine - 1) return '\n';
+        if (column < 4) return "line"[column];
+        std::uint64_t n = position / kLine;
+        for (std::uint64_t i = column; i < kLine - 2; ++i) n /= 10;
+        return static_cast<char>('0' + n % 10);
+    }
+};
+
+Result ReadTerabyte(void* context, std::uint64_t position, std::uint8_t* buffer,
+                    std::uint32_t count, std::uint32_t* got) {
+    auto* file = static_cast<Terabyte*>(context);
+    *got = 0;
+    for (; *got < count && position + *got < Terabyte::kSize; ++*got) {
+        buffer[*got] = static_cast<std::uint8_t>(Terabyte::At(position + *got));
+    }
+    file->bytesRead += *got;
+    return 0;
+}
+
+Result SizeTerabyte(void*, std::uint64_t* size) {
+    *size = Terabyte::kSize;
+    return 0;
+}
+
+TEST(ZkdLineFinder, TheLastPageOfATerabyteCostsAFewReads) {
+    Terabyte file;
+    LineFinder finder(ReadTerabyte, SizeTerabyte, &file);
+    std::vector<LineSpan> lines;
+    finder.Backward(LineFinder::kEnd, 25, lines);
+    ASSERT_EQ(lines.size(), 25u);
+    const std::uint64_t lineCount = Terabyte::kSize / Terabyte::kLine;
+    for (std::uint64_t i = 0; i < 25; ++i) {
+        EXPECT_EQ(lines[i].start, (lineCount - 25 + i) * Terabyte::kLine);
+        EXPECT_EQ(lines[i].length, Terabyte::kLine - 1);
+    }
+    EXPECT_LT(file.bytesRead, 8192u);
+    // Up from there reads backward as well.
+    finder.Backward(lines.front().start, 25, lines);
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines.front().start, (lineCount - 50) * Terabyte::kLine);
+    EXPECT_LT(file.bytesRead, 16384u);
+}
+
+TEST(ZkdLineFinder, TwoBuffersServeNeighbouringChunksWithoutRereading) {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";  // ~3 chunks
     Memory memory{text};
@@ -487,6 +606,36 @@ TEST_F(ZkdViewers, AsciiViewTypedAheadKeysAreDiscarded) {
     EXPECT_GE(console.Flushes(), 1);
 }
 
+TEST_F(ZkdViewers, AsciiViewEndAndTheLinesAboveItInALargeFile) {
+    // 300,000 lines with every kind of line end: End, then Up, PgUp, Down and PgDn from
+    // there show the lines that paging from the start would show.
+    const char* ends[] = {"\r\n", "\n", "\n\r", "\r"};
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += "line " + std::to_string(i) + ends[i % 4];
+    File("big.txt", text);
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeyEnd});
+    for (int i = 0; i < 26; ++i) console.Key(kKeyUp);
+    console.Keys({kKeyPgUp, kKeyPgUp, kKeyDown, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyHome});
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    auto top = [&shots](std::size_t shot) { return shots[shot].Row(0).substr(0, 12); };
+    EXPECT_EQ(top(2), "line 299975 ");  // End
+    EXPECT_EQ(shots[2].Row(24).substr(0, 12), "line 299999 ");
+    EXPECT_EQ(shots[2].cursorRow, 24);
+    EXPECT_EQ(top(2 + 24), "line 299975 ");  // Up moves the cursor to row 0 first
+    EXPECT_EQ(shots[2 + 24].cursorRow, 0);
+    EXPECT_EQ(top(2 + 26), "line 299973 ");  // then scrolls
+    EXPECT_EQ(top(29), "line 299948 ");      // PgUp
+    EXPECT_EQ(top(30), "line 299923 ");
+    EXPECT_EQ(shots[31].text, shots[30].text);  // Down moves the cursor only
+    EXPECT_EQ(top(32), "line 299948 ");         // PgDn
+    EXPECT_EQ(top(33), "line 299973 ");
+    EXPECT_EQ(top(34), "line 299975 ");         // clamped at the last page
+    EXPECT_EQ(top(35), "line 0      ");         // Home
+    EXPECT_EQ(console.Bells(), 0);
+}
+
 TEST_F(ZkdViewers, AsciiViewOfAFileThatShrinks) {
     std::string text;
     for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
@@ -496,9 +645,11 @@ TEST_F(ZkdViewers, AsciiViewOfAFileThatShrinks) {
     console.OnRead(1, [this] { ASSERT_EQ(truncate(Host("s.txt").c_str(), 20), 0); });
     ASSERT_EQ(Run(), 0);
     const auto& shots = console.Snapshots();
-    // The first page was read before; pages past the end show nothing, no crash.
+    // The first page was read before; End shows the lines that are left, no crash.
     EXPECT_EQ(shots[1].Row(0).substr(0, 7), "line 0 ");
-    EXPECT_EQ(shots[2].Row(0), std::string(80, ' '));
+    EXPECT_EQ(shots[2].Row(0).substr(0, 7), "line 0 ");
+    EXPECT_EQ(shots[2].Row(2).substr(0, 7), "line 2 ");
+    EXPECT_EQ(shots[2].Row(3), std::string(80, ' '));
     EXPECT_EQ(shots[4].Row(0).substr(0, 7), "line 0 ");
 }
 
