@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev tmux strace ncurses-bin ncurses-term
-          libvterm-dev clang libclang-rt-dev python3 man-db groff-base dpkg-dev file)
+          libvterm-dev clang libclang-rt-dev python3 man-db groff-base dpkg-dev file lintian)
 missing=()
 for package in "${packages[@]}"; do
   # No pipe: under pipefail, a reader that stops early could make an installed package

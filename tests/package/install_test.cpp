@@ -1,7 +1,9 @@
 // The suite as a user installs it: `cmake --install` into a scratch prefix and the .deb
-// unpacked into a scratch root. Neither puts anything named setup or install into a bin/;
-// the installed zk-install, started from another working directory, installs the
-// distribution (and only it) onto a temporary C:; zk-setup then opens the result.
+// unpacked into a scratch root. Neither puts anything named setup or install into a bin/,
+// each program is installed once (the commands are links into the distribution); the
+// installed zk-install, started from another working directory, installs the distribution
+// (and only it) onto a temporary C:; zk-setup then opens the result. The .deb passes
+// lintian at its most pedantic, every tag it keeps overridden with a reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,8 @@ const std::string kBuild = ZK_BUILD_DIR;
 // Whether the build makes the distribution and its installer.
 constexpr bool kHaveDist = ZK_HAVE_DIST;
 const std::string kDist = ZK_BUILD_DIR "/dist";
+const std::string kDistBelowPrefix = "/lib/zk/dist";
+const std::string kDocBelowPrefix = "/share/doc/zk-companions";
 constexpr std::chrono::seconds kWait{30};
 
 // Every path below root, relative, directories with a trailing slash.
@@ -79,6 +83,36 @@ protected:
         if (kHaveDist) {
             ASSERT_TRUE(fs::exists(kDist + "/INSTALL.EXE")) << "no distribution in " << kDist;
         }
+    }
+
+    // Each command in bin/ is a relative link to its program in the distribution, and no
+    // other ELF file is installed: every program is there once, stripped.
+    static void ExpectEachProgramOnce(const std::string& prefix) {
+        if (!kHaveDist) return;
+        const std::pair<const char*, const char*> links[] = {{"Zkd", "ZKD.EXE"},
+                                                             {"Zkcomp", "ZKCOMP.EXE"},
+                                                             {"zk-setup", "SETUP.EXE"},
+                                                             {"zk-install", "INSTALL.EXE"}};
+        for (const auto& [command, program] : links) {
+            SCOPED_TRACE(command);
+            fs::path link = prefix + "/bin/" + command;
+            ASSERT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(fs::read_symlink(link).string(), ".." + kDistBelowPrefix + "/" + program);
+        }
+        std::set<std::string> programs;
+        for (const std::string& path : Tree(prefix)) {
+            fs::path full = prefix + "/" + path;
+            if (fs::is_symlink(full) || !fs::is_regular_file(full)) continue;
+            if (ReadHostFile(full.string()).compare(0, 4, "\x7f" "ELF") != 0) continue;
+            programs.insert(path);
+            std::string kind = RunCapture("file -b " + ShellQuote(full.string()));
+            EXPECT_EQ(kind.find("not stripped"), std::string::npos) << path << ": " << kind;
+        }
+        std::set<std::string> expected;
+        for (const auto& [command, program] : links) {
+            expected.insert(kDistBelowPrefix.substr(1) + "/" + program);
+        }
+        EXPECT_EQ(programs, expected);
     }
 
     static std::set<std::string> Programs() {
@@ -155,18 +189,33 @@ TEST_F(InstalledSuite, PrefixInstallShadowsNothingAndInstallsOnlyTheDistribution
 
     EXPECT_EQ(Tree(prefix + "/bin"), Programs());
     EXPECT_TRUE(ShadowingNames(prefix).empty());
+    ExpectEachProgramOnce(prefix);
+    // The man pages compressed as gzip -9n makes them: the page itself, no name, no time.
     for (const char* page : {"Zkd.1", "Zkcomp.1", "zk-setup.1", "zk-install.1"}) {
-        EXPECT_TRUE(fs::exists(prefix + "/share/man/man1/" + page)) << page;
+        SCOPED_TRACE(page);
+        std::string compressed = prefix + "/share/man/man1/" + page + ".gz";
+        ASSERT_TRUE(fs::exists(compressed));
+        std::string bytes = ReadHostFile(compressed);
+        ASSERT_GT(bytes.size(), 10u);
+        // No flags (no name kept), no time, and the best compression's mark.
+        EXPECT_EQ(bytes.substr(3, 5), std::string(5, '\0')) << "a name or a time is kept";
+        EXPECT_EQ(bytes[8], '\2');
+        EXPECT_EQ(RunCapture("gzip -dc " + ShellQuote(compressed)),
+                  ReadHostFile(std::string(ZK_SOURCE_DIR) + "/docs/man/" + page));
     }
-    EXPECT_TRUE(fs::exists(prefix + "/share/doc/zk/README.md"));
-    EXPECT_TRUE(fs::exists(prefix + "/share/doc/zk/zkd.md"));
-    EXPECT_FALSE(fs::exists(prefix + "/share/doc/zk/man"));
+    EXPECT_TRUE(fs::exists(prefix + kDocBelowPrefix + "/README.md"));
+    EXPECT_TRUE(fs::exists(prefix + kDocBelowPrefix + "/zkd.md"));
+    EXPECT_TRUE(fs::exists(prefix + kDocBelowPrefix + "/copyright"));
+    EXPECT_TRUE(fs::exists(prefix + kDocBelowPrefix + "/changelog.gz"));
+    EXPECT_FALSE(fs::exists(prefix + kDocBelowPrefix + "/man"));
+    EXPECT_FALSE(fs::exists(prefix + "/share/doc/zk"));
     EXPECT_FALSE(Tree(prefix + "/share/zk/samples").empty());
     if (!kHaveDist) return;
 
     // zk-install is the distribution's installer, so its drive A: is the distribution.
-    EXPECT_EQ(fs::canonical(prefix + "/bin/zk-install"), fs::canonical(prefix + "/share/zk/dist/INSTALL.EXE"));
-    EXPECT_EQ(Tree(prefix + "/share/zk/dist"), Tree(kDist));
+    EXPECT_EQ(fs::canonical(prefix + "/bin/zk-install"),
+              fs::canonical(prefix + kDistBelowPrefix + "/INSTALL.EXE"));
+    EXPECT_EQ(Tree(prefix + kDistBelowPrefix), Tree(kDist));
     EXPECT_EQ(ReadHostFile(prefix + "/share/zk/ZK.HLP"), ReadHostFile(kDist + "/ZK.HLP"));
 
     // Started through PATH from a directory of its own files (and from bin/ itself, whose
@@ -174,12 +223,12 @@ TEST_F(InstalledSuite, PrefixInstallShadowsNothingAndInstallsOnlyTheDistribution
     std::string path = prefix + "/bin:/usr/bin:/bin";
     scratch_.Write("elsewhere/NOTES.TXT", "not part of the distribution\r\n");
     ASSERT_NO_FATAL_FAILURE(InstallWithDefaults("zk-install", scratch_ / "elsewhere", path));
-    ExpectOnlyTheDistribution(prefix + "/share/zk/dist");
+    ExpectOnlyTheDistribution(prefix + kDistBelowPrefix);
 
     fs::remove_all(drive_.Path());
     fs::create_directory(drive_.Path());
     ASSERT_NO_FATAL_FAILURE(InstallWithDefaults("zk-install", prefix + "/bin", path));
-    ExpectOnlyTheDistribution(prefix + "/share/zk/dist");
+    ExpectOnlyTheDistribution(prefix + kDistBelowPrefix);
     SetupOnTheInstallation(prefix + "/bin/zk-setup");
 }
 
@@ -257,37 +306,79 @@ TEST_F(InstalledSuite, SampleInstallationIsTheInstallersLayoutOfTheDistribution)
     EXPECT_NE(status, 0) << log;
 }
 
-TEST_F(InstalledSuite, DebianPackageUnpackedInstallsAndSetupOpensTheResult) {
-    if (access("/usr/bin/dpkg-deb", X_OK) != 0) GTEST_SKIP() << "dpkg-deb is not installed";
-    std::string out = scratch_ / "deb";
+// Makes the .deb into out and gives its path ("" when it could not be made).
+std::string MakeDebianPackage(const std::string& out) {
     int status = -1;
     std::string log = RunCapture("cd " + ShellQuote(kBuild) + " && cpack -G DEB --config CPackConfig.cmake -B " +
                                      ShellQuote(out) + " 2>&1",
                                  &status);
-    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(status, 0) << log;
     std::string deb;
     for (const fs::directory_entry& entry : fs::directory_iterator(out)) {
         if (entry.path().extension() == ".deb") deb = entry.path().string();
     }
-    ASSERT_FALSE(deb.empty()) << log;
+    EXPECT_FALSE(deb.empty()) << log;
+    return deb;
+}
+
+TEST_F(InstalledSuite, DebianPackageUnpackedInstallsAndSetupOpensTheResult) {
+    if (access("/usr/bin/dpkg-deb", X_OK) != 0) GTEST_SKIP() << "dpkg-deb is not installed";
+    std::string deb = MakeDebianPackage(scratch_ / "deb");
+    ASSERT_FALSE(deb.empty());
 
     // Its dependencies are declared: the C and C++ runtimes the programs link.
     std::string depends = RunCapture("dpkg-deb -f " + ShellQuote(deb) + " Depends");
     EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
 
     std::string root = scratch_ / "root";
-    log = RunCapture("dpkg-deb -x " + ShellQuote(deb) + " " + ShellQuote(root) + " 2>&1", &status);
+    int status = -1;
+    std::string log =
+        RunCapture("dpkg-deb -x " + ShellQuote(deb) + " " + ShellQuote(root) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << log;
     EXPECT_TRUE(ShadowingNames(root).empty());
     EXPECT_EQ(Tree(root + "/usr/bin"), Programs());
-    EXPECT_TRUE(fs::exists(root + "/usr/share/man/man1/zk-setup.1"));
+    ExpectEachProgramOnce(root + "/usr");
+    EXPECT_TRUE(fs::exists(root + "/usr/share/man/man1/zk-setup.1.gz"));
     if (!kHaveDist) return;
-    EXPECT_EQ(Tree(root + "/usr/share/zk/dist"), Tree(kDist));
+    EXPECT_EQ(Tree(root + "/usr" + kDistBelowPrefix), Tree(kDist));
 
     ASSERT_NO_FATAL_FAILURE(
         InstallWithDefaults(ShellQuote(root + "/usr/bin/zk-install"), scratch_.Path(), "/usr/bin:/bin"));
-    ExpectOnlyTheDistribution(root + "/usr/share/zk/dist");
+    ExpectOnlyTheDistribution(root + "/usr" + kDistBelowPrefix);
     SetupOnTheInstallation(root + "/usr/bin/zk-setup");
+}
+
+// lintian at its most pedantic, experimental tags included, finds nothing in the .deb that
+// its override file does not keep, and every override there comes with its reason.
+TEST_F(InstalledSuite, DebianPackageIsLintianClean) {
+    ASSERT_EQ(access("/usr/bin/lintian", X_OK), 0) << "lintian is not installed "
+                                                      "(scripts/install-deps.sh installs it)";
+    std::string deb = MakeDebianPackage(scratch_ / "deb");
+    ASSERT_FALSE(deb.empty());
+    int status = -1;
+    std::string report = RunCapture("lintian --pedantic --display-info --display-experimental "
+                                    "--show-overrides " + ShellQuote(deb) + " 2>/dev/null",
+                                    &status);
+    // Every kept tag is an O: line, and lintian shows its reason (the comment above it in
+    // the override file) in the N: lines just before it.
+    std::string tags;
+    int kept = 0;
+    std::string previous;
+    for (std::size_t start = 0, end; start < report.size(); start = end + 1) {
+        end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        std::string line = report.substr(start, end - start);
+        if (line.rfind("O: ", 0) == 0) {
+            ++kept;
+            EXPECT_TRUE(previous.rfind("N: ", 0) == 0 && previous.size() > 3)
+                << "no reason for: " << line;
+        } else if (line.size() > 2 && line[1] == ':' && line[0] != 'N') {
+            tags += line + "\n";
+        }
+        previous = line;
+    }
+    EXPECT_EQ(tags, "") << report;
+    EXPECT_GT(kept, 0) << "the override file was not read: " << report;
 }
 
 }  // namespace
