@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/shown_text.h"
 #include "platform/terminal_console.h"
 
 namespace zk {
@@ -96,7 +97,8 @@ int PlatMain(int argc, char** argv, ProgramEntry entry, int startFailure) {
     std::string programDir = PlatProgramDirectory();
     std::string why;
     if (PlatFilesInit(nullptr, programDir.empty() ? nullptr : programDir.c_str(), &why) != 0) {
-        std::fprintf(stderr, "%s\n", why.empty() ? "the drive map cannot be set up" : why.c_str());
+        // The entry that failed comes from ZK_DRIVES: shown, never sent to the terminal raw.
+        PlatWriteText(stderr, (why.empty() ? "the drive map cannot be set up" : why) + "\n");
         return startFailure;
     }
     DeferredTerminalConsole console;
@@ -107,7 +109,7 @@ int PlatMain(int argc, char** argv, ProgramEntry entry, int startFailure) {
     // The terminal console has said why on standard error; the program's own ending for it
     // (setup's and install's 0) would tell a script that all went well.
     if (console.StartFailed()) status = startFailure;
-    if (!ClosingNote().empty()) std::fprintf(stderr, "%s\n", ClosingNote().c_str());
+    if (!ClosingNote().empty()) PlatWriteText(stderr, ClosingNote() + "\n");
     return status;
 }
 

@@ -1,12 +1,12 @@
 // The driver of Zkcomp.
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/replace.h"
+#include "platform/shown_text.h"
 #include "toolkit/paths.h"
 #include "zkcomp/compiler.h"
 #include "zkcomp/decompiler.h"
@@ -209,6 +209,11 @@ int ZkcompRun(int argc, char** argv, std::ostream& out) {
     return result & 0xFF;
 }
 
-int ZkcompMain(int argc, char** argv) { return ZkcompRun(argc, argv, std::cout); }
+int ZkcompMain(int argc, char** argv) {
+    // The report holds source lines, names and arguments as they are: on a terminal they are
+    // shown as the console shows cells, so no byte of a source acts as a control code.
+    ShownTextStream out(stdout);
+    return ZkcompRun(argc, argv, out);
+}
 
 }  // namespace zk

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/shown_text.h"
 #include "toolkit/keys.h"
 #include "toolkit/paths.h"
 #include "toolkit/screen.h"
@@ -164,7 +165,7 @@ int ZkdExit(int code) {
         } else {
             // The terminal is restored first, so that the line lands in the shell's mode.
             PlatConsole().Close();
-            std::fputs(state.errorText, stderr);
+            PlatWriteText(stderr, state.errorText);
             std::fflush(stderr);
         }
     }

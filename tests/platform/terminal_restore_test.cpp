@@ -303,14 +303,19 @@ TEST(TerminalRestore, PlatMainWithABadDriveMap) {
     Pty pty(25, 80, false);
     termios before = pty.Modes();
     Job job(pty, [] {
-        setenv("ZK_DRIVES", "C=/no/such/directory/at/all", 1);
+        // The entry named in the message holds a sequence that would retitle the window: it
+        // is shown, never sent.
+        setenv("ZK_DRIVES", "C=/no/such/directory/\x1b]0;owned\x07/at/all", 1);
         RunPlatMain();
     });
     EXPECT_EQ(job.Wait(), 9);
     std::string output = pty.ReadQuiet(50);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_NE(output.find("/no/such/directory/at/all"), std::string::npos) << output;
-    EXPECT_EQ(output.find("\x1b"), std::string::npos);  // the terminal was never touched
+    EXPECT_NE(output.find("/no/such/directory/"), std::string::npos) << output;
+    EXPECT_NE(output.find("]0;owned"), std::string::npos) << output;
+    EXPECT_NE(output.find("/at/all"), std::string::npos) << output;
+    // The terminal was never touched, and no byte of the entry acts on it.
+    EXPECT_EQ(output.find_first_of("\x1b\x07"), std::string::npos);
     EXPECT_TRUE(SameModes(pty.Modes(), before));
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/terminal_pty.h"
 #include "tests/support/kill.h"
 #include "tests/support/tempdir.h"
 #include "tests/zkcomp/zkcomp_support.h"
@@ -84,6 +85,36 @@ Finished RunProgram(const std::vector<std::string>& args, const std::string& dir
     waitpid(pid, &status, 0);
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return finished;
+}
+
+// Runs the program with a pty as its standard output and error: what the terminal got.
+std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& directory,
+                          const std::map<std::string, std::string>& env, int* status) {
+    test::Pty pty(25, 80, true);
+    if (!pty.Ok()) return "no pty";
+    std::string program = std::string(ZK_BIN_DIR) + "/Zkcomp";
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& text : envText) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pty.Slave(), 1);
+        dup2(pty.Slave(), 2);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return pty.ReadQuiet(30);
 }
 
 class ZkcompProcess : public ::testing::Test {
@@ -165,6 +196,39 @@ TEST_F(ZkcompProcess, FailuresAndTheirStatuses) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(root.Exists("z/mac/FOO.MMM"));
+}
+
+TEST_F(ZkcompProcess, ASourceLineNeverReachesATerminalRaw) {
+    // A line that would set the clipboard and the window title and clear the screen, and a
+    // switch that holds an escape: a pipe gets the report byte for byte, a terminal the same
+    // report with every control byte shown as the console shows it.
+    const std::string line = "\"\x1b]52;c;aGk=\x07\x1b]0;owned\x07\x1b[2J";
+    root.Write("work/EVIL.MMM", line + "\r\n");
+    const std::string report = "warning: ignoring unknown switch - /\x1b[5m\n" +
+                               std::string(kBanner) + "EVIL.MMM\nEVIL.MMM(1) : error: " +
+                               "no ending quote: " + line + "\n1 errors in 1 lines.\n";
+    Finished run = RunProgram({"/\x1b[5m", "EVIL.MMM"}, root / "work", Env());
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.out, report);
+    struct Case {
+        const char* locale;
+        std::string shownLine;
+    } cases[] = {
+        {"C.UTF-8", "\"\u2190]52;c;aGk=\u2022\u2190]0;owned\u2022\u2190[2J"},
+        {"C", "\"<]52;c;aGk=?<]0;owned?<[2J"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.locale);
+        std::map<std::string, std::string> env = Env();
+        env["LC_ALL"] = each.locale;
+        int status = -1;
+        std::string shown = RunOnTerminal({"/\x1b[5m", "EVIL.MMM"}, root / "work", env, &status);
+        EXPECT_EQ(status, 4);
+        std::string arrow = each.shownLine.substr(1, each.shownLine.find(']') - 1);
+        EXPECT_EQ(shown, "warning: ignoring unknown switch - /" + arrow + "[5m\n" +
+                             std::string(kBanner) + "EVIL.MMM\nEVIL.MMM(1) : error: " +
+                             "no ending quote: " + each.shownLine + "\n1 errors in 1 lines.\n");
+    }
 }
 
 TEST_F(ZkcompProcess, AWriteThatFailsKeepsTheOldTarget) {

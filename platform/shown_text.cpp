@@ -1,0 +1,72 @@
+// Text from files and names on standard streams, shown as the console shows cells.
+#include "platform/shown_text.h"
+
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/terminal_env.h"
+
+namespace zk {
+
+TextShow PlatTextShowOf(int fd) {
+    if (fd < 0 || isatty(fd) == 0) return TextShow::kBytes;
+    return LocaleIsUtf8() ? TextShow::kUtf8 : TextShow::kAscii;
+}
+
+std::string PlatShowText(std::string_view text, TextShow show) {
+    if (show == TextShow::kBytes) return std::string(text);
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if ((byte >= 0x20 && byte < 0x7F) || c == '\n') {
+            shown += c;
+        } else if (show == TextShow::kAscii) {
+            shown += Cp437Ascii(byte);
+        } else {
+            const Utf8Char& glyph = Cp437Utf8(byte);
+            shown.append(glyph.bytes, glyph.length);
+        }
+    }
+    return shown;
+}
+
+bool PlatWriteText(std::FILE* stream, std::string_view text) {
+    std::string shown = PlatShowText(text, PlatTextShowOf(fileno(stream)));
+    return std::fwrite(shown.data(), 1, shown.size(), stream) == shown.size();
+}
+
+ShownTextStream::Buffer::Buffer(std::FILE* stream)
+    : stream_(stream), show_(PlatTextShowOf(fileno(stream))) {
+    setp(bytes_, bytes_ + sizeof bytes_);
+}
+
+// Writes out what is buffered; -1 when the write failed.
+int ShownTextStream::Buffer::Push() {
+    std::size_t length = static_cast<std::size_t>(pptr() - pbase());
+    std::string shown = PlatShowText(std::string_view(pbase(), length), show_);
+    setp(bytes_, bytes_ + sizeof bytes_);
+    return std::fwrite(shown.data(), 1, shown.size(), stream_) == shown.size() ? 0 : -1;
+}
+
+ShownTextStream::Buffer::int_type ShownTextStream::Buffer::overflow(int_type c) {
+    if (Push() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int ShownTextStream::Buffer::sync() {
+    int pushed = Push();
+    return std::fflush(stream_) == 0 ? pushed : -1;
+}
+
+ShownTextStream::ShownTextStream(std::FILE* stream) : std::ostream(nullptr), buffer_(stream) {
+    rdbuf(&buffer_);
+}
+
+ShownTextStream::~ShownTextStream() { buffer_.pubsync(); }
+
+}  // namespace zk
