@@ -119,6 +119,15 @@ bool InstallDialog() {
         }
         std::string typed = InstallEditBuffer;
         state.typed = typed.substr(0, typed.find_first_of(" \t"));
+        // The destination is used as DOS names it: a full path with drive and root, so that
+        // a relative name gives SET Z= and Z.ENV lines that hold at boot. What cannot be
+        // named so (a wildcard, an unknown drive) or names a root stays as typed and is
+        // refused with that text.
+        char full[81];
+        if (state.typed.find_first_of("*?") == std::string::npos &&
+            FullPath(state.typed.c_str(), full) == 0 && std::strlen(full) > 3) {
+            state.typed = full;
+        }
         state.destination = state.typed;
         while (state.destination.size() > 1 && state.destination.back() == '\\') {
             state.destination.pop_back();
@@ -175,10 +184,12 @@ bool MakeDirectory(const std::string& path) {
 bool InstallDirectories() {
     InstallState& state = Install();
     state.messageRow = 9;
-    // A drive root is refused, however it is written (C:\, C:\., C:\X\..).
+    // A drive root is refused, however it is written (C:\, C:\., C:\X\..), and so is a full
+    // path longer than the destination's field, which the screen rows and copy paths are
+    // made for.
     char full[81];
-    if (state.typed.size() <= 3 || FullPath(state.typed.c_str(), full) != 0 ||
-        std::strlen(full) <= 3) {
+    if (state.typed.size() <= 3 || state.typed.size() > kInstallMaxDestination ||
+        FullPath(state.typed.c_str(), full) != 0 || std::strlen(full) <= 3) {
         return CannotCreate(state.typed);
     }
     if (!MakeDirectory(state.typed)) return false;

@@ -41,8 +41,9 @@ struct InstallState {
     std::uint8_t major = 0;  // system version: 10 or more is OS/2
     std::uint8_t minor = 0;  // under OS/2, 0 selects OS2INIT.CMD
     InstallColours colours = kInstallColour;
-    // The installation directory as typed, up to its first blank, and the same without
-    // trailing backslashes (the form every path, SET Z= and Z.ENV are built from).
+    // The installation directory as typed, up to its first blank, made a full path (drive,
+    // root, upper case) where DOS can name it; and the same without trailing backslashes (the
+    // form every path, SET Z= and Z.ENV are built from).
     std::string typed;
     std::string destination;
     // The distribution: the directory that holds the running installer, without a trailing

@@ -239,6 +239,35 @@ TEST_F(InstallTerminalTest, AReinstallationKeepsTheUsersSettings) {
     EXPECT_EQ(drive.Read("Z/Z.ENV"), expected);
 }
 
+// A relative destination typed in a shell whose working directory is C:\WORK: the
+// installation, SET Z= and Z.ENV all name the full path.
+TEST_F(InstallTerminalTest, ARelativeDestinationIsMadeAFullPath) {
+    drive.MakeDir("WORK");
+    TmuxSession session(
+        "cd " + ShellQuote(drive / "WORK") + " && " + ShellQuote(kDist + "/INSTALL.EXE"),
+        Env("dos"));
+    ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));
+    session.SendKeys("zkdir", true);
+    session.SendKeys("Enter");
+    ASSERT_TRUE(session.WaitFor("Which drive do you boot from? C"));
+    session.SendKeys("Enter");
+    ASSERT_TRUE(session.WaitFor("Zk will be installed in C:\\WORK\\ZKDIR"));
+    ASSERT_TRUE(session.WaitFor("Update the autoexec.bat file?", std::chrono::seconds(30)));
+    EXPECT_NE(session.ScreenText().find("  SET Z=C:\\WORK\\ZKDIR"), std::string::npos);
+    session.SendKeys("Enter");
+    ASSERT_TRUE(session.WaitFor("examined and updated if neccesary?"));
+    session.SendKeys("Enter");
+    ASSERT_TRUE(session.WaitFor("Zk has been successfully installed."));
+    EXPECT_EQ(session.WaitExit(), 0);
+    EXPECT_EQ(drive.Read("AUTOEXEC.BAT"),
+              "SET PATH=C:\\WORK\\ZKDIR\r\nSET Z=C:\\WORK\\ZKDIR\r\n");
+    ExpectCopied(kDist, "WORK/ZKDIR");
+    std::string env = drive.Read("WORK/ZKDIR/Z.ENV");
+    EXPECT_NE(env.find("\r\nRES=C:\\WORK\\ZKDIR\r\n"), std::string::npos);
+    EXPECT_NE(env.find("\r\nMAC=C:\\WORK\\ZKDIR\\MAC\r\n"), std::string::npos);
+    EXPECT_TRUE(drive.Exists("WORK/ZKDIR/MAC/"));
+}
+
 TEST_F(InstallTerminalTest, ExitLeavesTheDriveEmpty) {
     TmuxSession session(ShellQuote(kDist + "/INSTALL.EXE"), Env("dos"));
     ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "install/install.h"
 #include "tests/install/install_fixture.h"
@@ -168,6 +169,66 @@ TEST_F(InstallTest, AnInstallerThatNoDriveReachesDoesNotStart) {
               "Install could not start: its own directory is on no drive");
     EXPECT_NE(FinalText(), kSuccess);
     EXPECT_TRUE(dir.Names("C").empty());
+}
+
+// A destination is made a full path, as DOS names it, before it is used: from the current
+// drive and directory (C:\WORK here) for a relative name.
+TEST_F(InstallTest, ADestinationIsMadeAFullPath) {
+    struct Case {
+        const char* typed;
+        const char* full;  // the destination used; null: refused as typed
+        const char* host;  // where it is on drive C:
+    };
+    const Case cases[] = {
+        {"ZKDIR", "C:\\WORK\\ZKDIR", "C/WORK/ZKDIR"},
+        {"zk\\here", "C:\\WORK\\ZK\\HERE", "C/WORK/ZK/HERE"},
+        {"\\ZK", "C:\\ZK", "C/ZK"},
+        {"..\\OTHER", "C:\\OTHER", "C/OTHER"},
+        {"C:SUB", "C:\\WORK\\SUB", "C/WORK/SUB"},
+        {"c:\\lower", "C:\\LOWER", "C/LOWER"},
+        {".", "C:\\WORK", "C/WORK"},
+        {"..", nullptr, nullptr},
+        {"D:ZK", nullptr, nullptr},
+        {"ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH", nullptr, nullptr},
+    };
+    dir.MakeDir("C/WORK/ZK");
+    dir.MakeDir("C/WORK/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH");
+    const std::string saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir / "C/WORK");
+    struct Back {
+        std::string path;
+        ~Back() { std::filesystem::current_path(path); }
+    } back{saved};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        InstallReset();
+        ToolkitReset();
+        Remap();
+        Keys({kDel, kDel, kDel, kDel});
+        console.PushText(c.typed);
+        Keys({kEnter, kEnter});
+        if (c.full != nullptr) Keys({kEnter, kEnter});
+        Run();
+        if (c.full == nullptr) {
+            EXPECT_EQ(FinalText().substr(0, 22), "Error couldn't create ");
+            continue;
+        }
+        EXPECT_EQ(FinalText(), kSuccess);
+        EXPECT_EQ(Trimmed(console.Text(6)), std::string("\xB3 Zk will be installed in ") + c.full);
+        EXPECT_EQ(dir.Read("C/AUTOEXEC.BAT"),
+                  std::string("SET PATH=") + c.full + "\r\nSET Z=" + c.full + "\r\n");
+        std::string env = dir.Read(std::string(c.host) + "/Z.ENV");
+        EXPECT_NE(env.find(std::string("RES=") + c.full + "\r\n"), std::string::npos);
+        EXPECT_NE(env.find(std::string("MAC=") + c.full + "\\MAC\r\n"), std::string::npos);
+        EXPECT_EQ(dir.Read(std::string(c.host) + "/SETUP.EXE"), "setup program");
+        std::remove((dir / "C/AUTOEXEC.BAT").c_str());
+        std::remove((dir / "C/CONFIG.SYS").c_str());
+    }
+    // The one whose full path is longer than the field is refused with that path.
+    EXPECT_EQ(FinalText(),
+              "Error couldn't create "
+              "C:\\WORK\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH");
+    EXPECT_FALSE(dir.Exists("C/WORK/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH"));
 }
 
 TEST_F(InstallTest, EscShowsExitRedoAndExitCancels) {
