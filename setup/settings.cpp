@@ -302,6 +302,13 @@ std::uint16_t SettingsLoad() {
                     kAccessReadOnly | kShareDenyWrite, 0);
     }
     if (r != 0) return 1;
+    std::uint64_t size = 0;
+    std::uint64_t start = 0;
+    if (DosChgFilePtrL(file, 0, kSeekEnd, &size) != 0 || size > kSettingsFileMax ||
+        DosChgFilePtrL(file, 0, kSeekBegin, &start) != 0) {
+        DosClose(file);
+        return 1;
+    }
 
     ShowWorking(1);
     char line[kSettingsLineBuffer];

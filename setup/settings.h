@@ -35,6 +35,9 @@ extern const ListKindInfo kListKinds[kListCount];
 
 // A line of Z.ENV holds at most this many characters before its CR LF.
 constexpr std::uint16_t kSettingsLineMax = 253;
+// The largest Z.ENV that the load reads: a settings file is a few kilobytes, and a file of
+// gigabytes would take the load minutes, line by line. A larger one is taken as unreadable.
+constexpr std::uint64_t kSettingsFileMax = 16u << 20;
 // Room for one line as SettingsReadLine delivers it (255 bytes and a NUL).
 constexpr std::uint16_t kSettingsLineBuffer = 256;
 

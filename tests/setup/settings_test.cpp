@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -255,6 +256,33 @@ TEST_F(SettingsTest, AZEnvThatCannotBeReadIsNotReplaced) {
     EXPECT_EQ(SettingsLoad(), 1);
     EXPECT_EQ(console.StarvedReads(), 0);
     EXPECT_EQ(console.Text(1).find("SET Z="), std::string::npos);
+}
+
+TEST_F(SettingsTest, AZEnvPastTheSizeLimitIsUnreadable) {
+    // Sixteen megabytes are read; one byte more is not, and nothing is offered or replaced.
+    const std::string lines = "TOG=1,\r\nPATH.A=C:\\A\r\n";
+    for (std::uint64_t size : {kSettingsFileMax, kSettingsFileMax + 1}) {
+        SCOPED_TRACE(size);
+        {
+            std::FILE* file = std::fopen((dir / "ZK/Z.ENV").c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fwrite(lines.data(), 1, lines.size(), file);
+            std::fclose(file);
+            ASSERT_EQ(truncate((dir / "ZK/Z.ENV").c_str(), static_cast<off_t>(size)), 0);
+        }
+        OpenScreen();
+        EXPECT_EQ(SettingsLoad(), size <= kSettingsFileMax ? 0 : 1);
+        EXPECT_EQ(console.StarvedReads(), 0);
+        struct stat status {};
+        ASSERT_EQ(stat((dir / "ZK/Z.ENV").c_str(), &status), 0);
+        EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), size);
+    }
+    // A Z.ENV that is a device (through a link) is never read.
+    ASSERT_EQ(std::remove((dir / "ZK/Z.ENV").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "ZK/Z.ENV").c_str()), 0);
+    OpenScreen();
+    EXPECT_EQ(SettingsLoad(), 1);
+    EXPECT_EQ(console.StarvedReads(), 0);
 }
 
 // ---- Creation of a new Z.ENV -----------------------------------------------------------------------
