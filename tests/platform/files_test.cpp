@@ -1386,10 +1386,13 @@ TEST_F(AliasTest, ListedDeletesActOnlyOnTheFileListed) {
     EXPECT_EQ(Read("a.txt"), "new");
     // Nor is a record of another name, nor a directory made again.
     EXPECT_EQ(PlatDeleteListed("C:\\B.TXT", before["A.TXT"]), kErrFileNotFound);
-    ASSERT_EQ(rmdir((c + "/dir").c_str()), 0);
+    // (The old one is moved aside, not removed: the host may give a new entry the inode
+    // number of one just removed.)
+    ASSERT_EQ(std::rename((c + "/dir").c_str(), (c + "/.dir.old").c_str()), 0);
     tmp.MakeDir("c/dir");
     EXPECT_EQ(PlatRmDirListed("C:\\DIR", before["DIR"]), kErrPathNotFound);
     EXPECT_TRUE(Exists("dir"));
+    ASSERT_EQ(rmdir((c + "/.dir.old").c_str()), 0);
     // The files listed go.
     auto now = listed();
     EXPECT_EQ(PlatDeleteListed("C:\\B.TXT", now["B.TXT"]), 0);
