@@ -240,9 +240,11 @@ TEST_F(ZkcompProcess, AWriteThatFailsKeepsTheOldTarget) {
         {"a file-size limit", Under{{}, 1}},
     };
     if (test::StraceWorks()) {
-        ways.push_back({"fsync failing", Under{{"/usr/bin/env", "strace", "-f", "-qq", "-o",
-                                                "/dev/null", "-e", "trace=fsync", "-e",
-                                                "inject=fsync:error=ENOSPC"}}});
+        // The leak checker of a sanitizer build cannot run under a tracer.
+        ways.push_back({"fsync failing",
+                        Under{{"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f",
+                               "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                               "inject=fsync:error=ENOSPC"}}});
     }
     std::string source;
     for (int i = 0; i < 300; ++i) source += "Down\r\nUp\r\n";
