@@ -403,7 +403,8 @@ TEST_F(KeyboardTerminalTest, TheMapInForceThatIsNotListedStays) {
 }
 
 // A map whose map file or help file cannot be read (every read of it fails, by strace's fault
-// injection): the tone, no editor, the page stays, and neither file is written or deleted.
+// injection), or whose help file's status cannot be had when the map is checked: the tone, no
+// editor, the page stays, and neither file is written or deleted.
 TEST_F(KeyboardTerminalTest, AMapThatCannotBeReadOpensNoEditor) {
     int status = 0;
     RunCapture("command -v strace >/dev/null 2>&1", &status);
@@ -411,16 +412,26 @@ TEST_F(KeyboardTerminalTest, AMapThatCannotBeReadOpensNoEditor) {
     const std::string help = StandardWith(std::string("Set bookmark\tAltB") + '\0',
                                           std::string("Set bookmark\tAltK") + '\0');
     const std::string pairs = Words({0x2500, 0x3000, 0x3000, 0x0000});
-    for (const char* unreadable : {"MINE.KBD", "MINE.HLP"}) {
-        SCOPED_TRACE(unreadable);
+    struct Case {
+        const char* unreadable;
+        const char* fault;  // strace's -e options
+    };
+    const Case cases[] = {
+        {"MINE.KBD", "-e trace=read -e inject=read:error=EIO"},
+        {"MINE.HLP", "-e trace=read -e inject=read:error=EIO"},
+        // The first status call of the help file is the check's search for it.
+        {"MINE.HLP", "-e trace=%%stat -e inject=%%stat:error=EIO:when=1"},
+    };
+    for (const Case& c : cases) {
+        const char* unreadable = c.unreadable;
+        SCOPED_TRACE(std::string(unreadable) + " " + c.fault);
         dir.Write("ZK/MINE.HLP", help);
         dir.Write("ZK/MINE.KBD", pairs);
         std::string output = dir / "output";
         std::remove(output.c_str());
         std::string path = RealHostPath(dir / ("ZK/" + std::string(unreadable)));
         TmuxSession session("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -P " +
-                                ShellQuote(path) + " -e trace=read -e inject=read:error=EIO " +
-                                Program(),
+                                ShellQuote(path) + " " + c.fault + " " + Program(),
                             Env());
         session.PipeOutput(output);
         OpenKeyboardMapPage(session);
