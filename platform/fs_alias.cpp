@@ -183,9 +183,21 @@ void DirTable::KeepClaims(bool allowed) {
 }
 
 void DirTable::BeginRead() {
+    hostsBefore_ = hosts_.size();
+    presentBefore_.swap(present_);
+    regularBefore_.swap(regular_);
     present_.assign(names_.size(), false);
     regular_.assign(names_.size(), false);
     fresh_.clear();
+}
+
+void DirTable::CancelRead() {
+    fresh_.clear();
+    hosts_.resize(hostsBefore_);
+    present_.swap(presentBefore_);
+    regular_.swap(regularBefore_);
+    presentBefore_.clear();
+    regularBefore_.clear();
 }
 
 void DirTable::Add(std::string_view host, bool regular) {

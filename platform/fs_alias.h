@@ -29,6 +29,9 @@ public:
     // Reading the directory: BeginRead, Add for every host name read, then Assign, which
     // names the new ones. The entries present are then those added since BeginRead.
     void BeginRead();
+    // Ends a read that failed part-way: the table is as it was before BeginRead, so that
+    // nothing (no entry gone, no name given) is taken from a listing that is not whole.
+    void CancelRead();
     // regular: the read listed the entry as a regular file (its own type, not a link's); a
     // name that arrives by a change report is added without it.
     void Add(std::string_view host, bool regular = false);
@@ -85,6 +88,10 @@ private:
     std::vector<bool> present_;        // per entry: found by the last read
     std::vector<bool> regular_;        // per entry: listed as a regular file when it was added
     std::vector<Fresh> fresh_;         // host names added since BeginRead, unknown before
+    // What BeginRead found, for CancelRead: the arena's size and the entries' flags.
+    std::size_t hostsBefore_ = 0;
+    std::vector<bool> presentBefore_;
+    std::vector<bool> regularBefore_;
     // The 8.3 names held, kept between namings once a few names have arrived in a large
     // table: (hash of the 8.3 name, host offset) for every named entry, sorted. Kept only
     // while every naming goes through it; naming many names at once drops it.

@@ -42,7 +42,7 @@ bool IsListed(const FoundEntry& entry, const FoundIdentity& identity) {
 Result RemoveDirectory(const FoundEntry& entry) {
     const Resolved& where = entry.where;
     if (where.isRoot) return kErrAccessDenied;
-    if (!entry.seen) return FromErrno(entry.error, kErrPathNotFound);
+    if (!entry.seen) return ReadFailure(entry.error, kErrPathNotFound);
     if (!S_ISDIR(entry.status.st_mode) || IsReadOnly(entry.status, false)) return kErrAccessDenied;
     if (entry.IsLink()) {
         // A link that shows as a directory: only the link goes.
@@ -61,7 +61,7 @@ Result RemoveDirectory(const FoundEntry& entry) {
 
 Result DeleteFile(const FoundEntry& entry) {
     if (entry.where.isRoot) return kErrAccessDenied;
-    if (!entry.seen) return FromErrno(entry.error);
+    if (!entry.seen) return ReadFailure(entry.error);
     if (IsReadOnly(entry.status, entry.dangling)) return kErrAccessDenied;
     if (!entry.IsLink() && S_ISDIR(entry.status.st_mode)) return kErrAccessDenied;
     // unlink removes exactly the entry found, and of a link only the link.
@@ -147,7 +147,7 @@ Result DosQFileMode(const char* name, std::uint16_t* attr, std::uint32_t /*reser
         *attr = kAttrDirectory;
         return kNoError;
     }
-    if (!entry.seen) return FromErrno(entry.error);
+    if (!entry.seen) return ReadFailure(entry.error);
     *attr = Attributes(entry.status, entry.dangling, entry.where.hostName);
     return kNoError;
 }
@@ -159,7 +159,7 @@ Result PlatCopyFileMode(const char* from, const char* to) {
     if (rc == kNoError) rc = Resolve(to, Want::Existing, target);
     if (rc != kNoError) return rc;
     struct stat status {};
-    if (stat(source.hostPath.c_str(), &status) != 0) return FromErrno(errno);
+    if (stat(source.hostPath.c_str(), &status) != 0) return ReadFailure(errno);
     mode_t mask = umask(0);
     umask(mask);
     // The owner may always read and write the copy: a read-only source must not make a copy
@@ -194,10 +194,18 @@ Result DosSearchPath(std::uint16_t control, const char* pathRef, const char* nam
         }
         candidate += name;
         FoundEntry entry;
-        if (FindEntry(candidate.c_str(), entry) != kNoError || entry.where.isRoot || !entry.seen ||
-            S_ISDIR(entry.status.st_mode)) {
+        Result rc = FindEntry(candidate.c_str(), entry);
+        // A directory of the list that fails to be read is an error, not a place without the
+        // file; one that is missing or may not be searched is passed, as a shell passes it.
+        if (rc == kErrFileNotFound || rc == kErrPathNotFound || rc == kErrInvalidDrive ||
+            rc == kErrAccessDenied) {
             continue;
         }
+        if (rc != kNoError) return rc;
+        if (!entry.where.isRoot && !entry.seen && entry.error != ENOENT && entry.error != EACCES) {
+            return ReadFailure(entry.error);
+        }
+        if (entry.where.isRoot || !entry.seen || S_ISDIR(entry.status.st_mode)) continue;
         std::string found = entry.where.DosText();
         if (found.size() + 1 > resultLength) return kErrBufferTooSmall;
         std::memcpy(result, found.c_str(), found.size() + 1);

@@ -66,13 +66,15 @@ Result Lock(int fd, int operation) {
 // the open file's.
 Result OpenRegular(const std::string& path, int flags, int& fd, struct stat& status) {
     fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return FromErrno(errno);
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd < 0) return ReadFailure(errno);
+    Result rc = fstat(fd, &status) != 0 ? ReadFailure(errno)
+                : !S_ISREG(status.st_mode)  ? Result{kErrAccessDenied}
+                                            : Result{kNoError};
+    if (rc != kNoError) {
         close(fd);
         fd = -1;
-        return kErrAccessDenied;
     }
-    return kNoError;
+    return rc;
 }
 
 Result OpenEmpty(int& fd) {
@@ -85,7 +87,7 @@ Result OpenEmpty(int& fd) {
 Result CheckOpenable(const Resolved& where, bool writes, bool& dangling) {
     if (where.isRoot) return kErrAccessDenied;
     struct stat status {};
-    if (!StatEntry(where.hostPath, status, dangling)) return FromErrno(errno);
+    if (!StatEntry(where.hostPath, status, dangling)) return ReadFailure(errno);
     if (dangling) return writes ? kErrAccessDenied : kNoError;
     if (!S_ISREG(status.st_mode)) return kErrAccessDenied;
     if (writes && IsReadOnly(status, false)) return kErrAccessDenied;
@@ -129,12 +131,12 @@ std::time_t UnpackTime(std::uint16_t date, std::uint16_t time, bool& valid) {
 
 Result StatusOf(const OpenFile& file, struct stat& status) {
     if (file.dangling) {
-        if (lstat(file.hostPath.c_str(), &status) != 0) return FromErrno(errno);
+        if (lstat(file.hostPath.c_str(), &status) != 0) return ReadFailure(errno);
         status.st_size = 0;
         status.st_blocks = 0;
         return kNoError;
     }
-    if (fstat(file.fd, &status) != 0) return FromErrno(errno);
+    if (fstat(file.fd, &status) != 0) return ReadFailure(errno);
     return kNoError;
 }
 

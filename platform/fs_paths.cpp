@@ -70,6 +70,10 @@ Result FromErrno(int error, Result notFound) {
     }
 }
 
+Result ReadFailure(int error, Result notFound) {
+    return error == EIO ? Result{kErrReadFault} : FromErrno(error, notFound);
+}
+
 std::string JoinHost(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
@@ -344,11 +348,11 @@ Result Listing(const std::string& directory, const struct stat* seen, Directory*
     timespec start {};
     clock_gettime(CLOCK_REALTIME, &start);
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return FromErrno(errno, kErrPathNotFound);
+    if (fd < 0) return ReadFailure(errno, kErrPathNotFound);
     if (fstat(fd, &status) != 0) {
         int error = errno;
         close(fd);
-        return FromErrno(error, kErrPathNotFound);
+        return ReadFailure(error, kErrPathNotFound);
     }
     DirKey key{status.st_dev, status.st_ino};
     auto existing = state.tables.find(key);
@@ -359,11 +363,12 @@ Result Listing(const std::string& directory, const struct stat* seen, Directory*
     // read once (a macro compiled, a file opened), and a watch costs at the end of the run:
     // removing the run's watches can wait for the kernel for several milliseconds.
     if (readBefore) StartWatching(state, fd, key, known);
+    known.reusable = false;
     DIR* handle = fdopendir(fd);
     if (handle == nullptr) {
         int error = errno;
         close(fd);
-        return FromErrno(error, kErrPathNotFound);
+        return ReadFailure(error, kErrPathNotFound);
     }
     ++state.directoryReads;
     known.table.BeginRead();
@@ -374,15 +379,21 @@ Result Listing(const std::string& directory, const struct stat* seen, Directory*
         }
         errno = 0;
     }
-    bool complete = errno == 0;
+    int error = errno;
     closedir(handle);
+    if (error != 0) {
+        // A read that failed part-way says nothing of the names it did not reach: the table
+        // stays as the last whole read left it, nothing is kept, and the caller gets the
+        // error instead of a directory that seems to lack them.
+        known.table.CancelRead();
+        return ReadFailure(error == ENOENT ? EIO : error, kErrPathNotFound);
+    }
     known.table.Assign();
     known.index.built = false;
     long long settled = Nanoseconds(start) - state.settleMs * 1000000LL;
     known.stamp = DirStamp{status.st_mtim, status.st_ctim};
-    known.reusable = complete && Nanoseconds(status.st_mtim) <= settled &&
-                     Nanoseconds(status.st_ctim) <= settled;
-    known.followed = complete && known.watch >= 0;
+    known.reusable = Nanoseconds(status.st_mtim) <= settled && Nanoseconds(status.st_ctim) <= settled;
+    known.followed = known.watch >= 0;
     listing = &known;
     return kNoError;
 }
@@ -421,6 +432,7 @@ Result LookUp(const std::string& directory, const struct stat* seen, const std::
                 dos = fs::PlainName(candidate, upper) ? upper : fs::FoldCp437(component);
                 return kNoError;
             }
+            if (errno != ENOENT && errno != ENOTDIR) return ReadFailure(errno);
         }
         return kErrFileNotFound;
     }
@@ -553,7 +565,7 @@ Result Resolve(const char* name, Want want, Resolved& out, bool strict) {
         if (rc == kErrFileNotFound) return kErrPathNotFound;
         if (rc != kNoError) return rc;
         std::string path = JoinHost(out.chain.back(), host);
-        if (stat(path.c_str(), &status) != 0) return FromErrno(errno, kErrPathNotFound);
+        if (stat(path.c_str(), &status) != 0) return ReadFailure(errno, kErrPathNotFound);
         if (!S_ISDIR(status.st_mode)) return kErrPathNotFound;
         seen = &status;
         out.chain.push_back(path);
@@ -595,15 +607,20 @@ namespace {
 
 // The status of an entry, following links; a dangling link is an empty file with the link's
 // own times. name is relative to the directory open as directoryFd, or to AT_FDCWD.
+// On failure errno tells why: ENOENT only when the entry is not there.
 bool StatEntryAt(int directoryFd, const char* name, struct stat& status, bool& dangling) {
     dangling = false;
     if (fstatat(directoryFd, name, &status, 0) == 0) return true;
-    if (fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+    int error = errno;
+    if (fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(status.st_mode) && (error == ENOENT || error == ENOTDIR || error == ELOOP)) {
         dangling = true;
         status.st_size = 0;
         status.st_blocks = 0;
         return true;
     }
+    // The entry is there, and its status could not be read.
+    errno = error == ENOENT ? EIO : error;
     return false;
 }
 

@@ -58,6 +58,7 @@ struct EntryWork {
     std::deque<FoundRecord>& slots;
     std::size_t first;
     std::atomic<std::size_t> next{0};
+    std::atomic<int> error{0};  // the first status that could not be read (errno), 0 when none
 };
 
 // Entries are handed out in runs of this many, so that threads take turns seldom.
@@ -87,8 +88,14 @@ void RecordSome(EntryWork& work) {
             host.assign(work.table.Host(entry));
             struct stat status {};
             bool dangling = false;
-            // An entry that vanished since the directory was read is not listed.
-            if (!StatEntry(work.directoryFd, work.directory, host, status, dangling)) continue;
+            // An entry that vanished since the directory was read is not listed; one whose
+            // status cannot be read fails the search, which would otherwise seem to lack it.
+            if (!StatEntry(work.directoryFd, work.directory, host, status, dangling)) {
+                int error = errno;
+                int none = 0;
+                if (error != ENOENT && error != ENOTDIR) work.error.compare_exchange_strong(none, error);
+                continue;
+            }
             FileFindBuf made = MakeRecord(status, dangling, host, dos, &packer);
             if (Selected(made.attr, work.attr)) {
                 slot.record = made;
@@ -137,7 +144,7 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fo
         if (rc != kNoError) return rc;
         struct stat status {};
         bool dangling = false;
-        if (!StatEntry(where.hostPath, status, dangling)) return FromErrno(errno);
+        if (!StatEntry(where.hostPath, status, dangling)) return ReadFailure(errno);
         FileFindBuf record = MakeRecord(status, dangling, where.hostName, where.dosNames.back());
         if (!Selected(record.attr, attr)) return kErrFileNotFound;
         records.push_back(FoundRecord{record, IdentityOf(status, where.hostKey)});
@@ -152,7 +159,9 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fo
         const std::string* paths[2] = {&where.chain.back(), &where.chain[where.chain.size() - 2]};
         for (int i = 0; i < 2; ++i) {
             struct stat status {};
-            if (!fs::MatchPattern(where.last, dots[i]) || stat(paths[i]->c_str(), &status) != 0) {
+            if (!fs::MatchPattern(where.last, dots[i])) continue;
+            if (stat(paths[i]->c_str(), &status) != 0) {
+                if (errno != ENOENT) return ReadFailure(errno);
                 continue;
             }
             FileFindBuf record = MakeRecord(status, false, std::string(), dots[i]);
@@ -169,6 +178,10 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fo
     EntryWork work{*table, pattern, attr, directoryFd, directory, records, dotRecords};
     RecordEntries(work);
     if (directoryFd >= 0) close(directoryFd);
+    if (int error = work.error.load()) {
+        records.clear();
+        return ReadFailure(error);
+    }
     // The slots of the entries not listed go; the others keep their order.
     std::size_t kept = dotRecords;
     for (std::size_t slot = dotRecords; slot < records.size(); ++slot) {

@@ -184,6 +184,9 @@ void EnsureInit();
 
 // The system's error number for a host errno; notFound is the answer to ENOENT.
 Result FromErrno(int error, Result notFound = kErrFileNotFound);
+// The same for a failed read of a directory or of an entry's status: the host's I/O error is
+// a read fault (30), not a write fault.
+Result ReadFailure(int error, Result notFound = kErrFileNotFound);
 std::string JoinHost(const std::string& directory, const std::string& name);
 std::uint32_t Clamp32(long long value);
 
@@ -233,7 +236,8 @@ Result Resolve(const char* name, Want want, Resolved& out, bool strict = false);
 std::size_t SearchThreads(std::size_t entries);
 
 // The status of an entry, following links; a dangling link is an empty file with the link's
-// own times. The first form takes a path (relative to the working directory when not
+// own times; false with errno set when the status cannot be read (ENOENT only when the entry is
+// not there). The first form takes a path (relative to the working directory when not
 // absolute); the second an entry of a directory, relative to the directory's descriptor when
 // it has one (directoryFd >= 0), else by its full path.
 bool StatEntry(const std::string& path, struct stat& status, bool& dangling);

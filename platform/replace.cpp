@@ -236,6 +236,8 @@ Result DosReplaceBegin(const char* target, HFile* handle) {
         rc = FollowLinks(pending.path);
         if (rc != kNoError) return rc;
         pending.existed = stat(pending.path.c_str(), &pending.old) == 0;
+        // A file whose status cannot be read is no missing file: nothing is made in its place.
+        if (!pending.existed && errno != ENOENT) return fs::ReadFailure(errno, kErrPathNotFound);
     }
     if (pending.existed) {
         // A read-only file is read-only for every caller, as for any open for writing.

@@ -199,5 +199,40 @@ TEST_F(StartupKillTest, SettingsFileUpdate) {
     });
 }
 
+TEST_F(StartupKillTest, AReadFaultNeverTakesTheFileForMissing) {
+    // Each directory read and each status call of the update fails in turn with an I/O error.
+    // A failed read is no proof that AUTOEXEC.BAT is missing: the update either does its work
+    // or fails, and never writes a fresh file over the old one or deletes the backup.
+    const std::string oldContent = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
+    const std::string newContent = "@ECHO OFF\r\nPATH C:\\DOS;C:\\Z\r\nSET Z=C:\\Z\r\n";
+    const std::string previousBackup = "an older backup\r\n";
+    auto reset = [&] {
+        dir.Write("AUTOEXEC.BAT", oldContent);
+        dir.Write("AUTOEXEC.BAK", previousBackup);
+    };
+    std::string command = Command("C:\\AUTOEXEC.BAT", "C:\\AUTOEXEC.BAK", "env", "C:\\Z");
+    reset();
+    std::map<std::string, int> calls = CountFileCalls("", command, dir / "trace.log");
+    int failed = 0;
+    FailAtEachCall("", command, calls, {"getdents64", "newfstatat"}, "EIO", reset,
+                   [&](const std::string& call, int n, int status) {
+                       SCOPED_TRACE(call + " #" + std::to_string(n));
+                       ASSERT_TRUE(dir.Exists("AUTOEXEC.BAT"));
+                       ASSERT_TRUE(dir.Exists("AUTOEXEC.BAK")) << "the backup was deleted";
+                       std::string now = dir.Read("AUTOEXEC.BAT");
+                       std::string backup = dir.Read("AUTOEXEC.BAK");
+                       if (status == 0) {
+                           EXPECT_EQ(now, newContent);
+                           EXPECT_EQ(backup, oldContent);
+                       } else {
+                           ++failed;
+                           EXPECT_TRUE(now == oldContent || now == newContent) << now;
+                           EXPECT_TRUE(backup == previousBackup || backup == oldContent) << backup;
+                       }
+                       EXPECT_EQ(dir.Names().size(), 2u) << "a file beside the two";
+                   });
+    EXPECT_GT(failed, 0);
+}
+
 }  // namespace
 }  // namespace zk::test

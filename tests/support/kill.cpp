@@ -44,18 +44,40 @@ std::map<std::string, int> CountFileCalls(const std::string& place, const std::s
     return counts;
 }
 
+namespace {
+
+// Runs command count times with the n-th call of call injected with action.
+void InjectEach(const std::string& place, const std::string& command, const std::string& call,
+                int count, const std::string& action, const std::function<void()>& reset,
+                const std::function<void(const std::string&, int, int)>& seen) {
+    for (int n = 1; n <= count; ++n) {
+        reset();
+        int status = 0;
+        RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                       ":" + action + ":when=" + std::to_string(n) + " " + command +
+                       " >/dev/null 2>&1",
+                   &status);
+        seen(call, n, status);
+    }
+}
+
+}  // namespace
+
 void KillAtEachCall(const std::string& place, const std::string& command,
                     const std::map<std::string, int>& counts, const std::function<void()>& reset,
                     const std::function<void(const std::string&, int, int)>& seen) {
-    for (const auto& [call, count] : counts) {
-        for (int n = 1; n <= count; ++n) {
-            reset();
-            int status = 0;
-            RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
-                           ":signal=KILL:when=" + std::to_string(n) + " " + command +
-                           " >/dev/null 2>&1",
-                       &status);
-            seen(call, n, status);
+    for (const auto& [call, count] : counts) InjectEach(place, command, call, count, "signal=KILL", reset, seen);
+}
+
+void FailAtEachCall(const std::string& place, const std::string& command,
+                    const std::map<std::string, int>& counts, const std::vector<std::string>& calls,
+                    const std::string& error, const std::function<void()>& reset,
+                    const std::function<void(const std::string&, int, int)>& seen) {
+    for (const std::string& call : calls) {
+        auto counted = counts.find(call);
+        EXPECT_NE(counted, counts.end()) << call << " is never called";
+        if (counted != counts.end()) {
+            InjectEach(place, command, call, counted->second, "error=" + error, reset, seen);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zk::test {
 
@@ -22,6 +23,14 @@ std::map<std::string, int> CountFileCalls(const std::string& place, const std::s
 // comes before every run, and seen(call, n, status) after it.
 void KillAtEachCall(const std::string& place, const std::string& command,
                     const std::map<std::string, int>& counts, const std::function<void()>& reset,
+                    const std::function<void(const std::string&, int, int)>& seen);
+
+// The same with a failure instead of a kill: for each of the calls named (each counted in
+// counts), runs command once for every one of its calls, that call failing with error (an
+// errno name, "EIO"); seen(call, n, status) after each run.
+void FailAtEachCall(const std::string& place, const std::string& command,
+                    const std::map<std::string, int>& counts, const std::vector<std::string>& calls,
+                    const std::string& error, const std::function<void()>& reset,
                     const std::function<void(const std::string&, int, int)>& seen);
 
 }  // namespace zk::test
