@@ -11,6 +11,7 @@
 #include "setup/listgrid.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
+#include "setup/stores.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -274,11 +275,8 @@ KeyCode EditMacroSets(const Page& page) {
     }
 }
 
-KeyCode ChooseDefaultMacroSet(const Page& page) {
-    WorkingList sets;
-    FillSetList(sets.list);
-    if (ListCount(sets.list) == 0) return LastKey;
-    const std::vector<std::string> names = SetNames(sets.list);
+// The set the page's selection starts on: 0 for none, else the index of its base name + 1.
+std::int16_t DefaultSetSelection(const std::vector<std::string>& names) {
     const std::int16_t shown = GridShown(kDefaultGrid, static_cast<std::int16_t>(names.size()));
     std::int16_t selection = 0;
     if (const char* value = SettingsValue(kFixedMacs)) {
@@ -289,6 +287,15 @@ KeyCode ChooseDefaultMacroSet(const Page& page) {
             }
         }
     }
+    return selection;
+}
+
+KeyCode ChooseDefaultMacroSet(const Page& page) {
+    WorkingList sets;
+    FillSetList(sets.list);
+    if (ListCount(sets.list) == 0) return LastKey;
+    const std::vector<std::string> names = SetNames(sets.list);
+    std::int16_t selection = DefaultSetSelection(names);
     for (;;) {
         DrawPageWindow(page, kDefaultFooter);
         GridDraw(kDefaultGrid, names, &selection);
@@ -299,8 +306,7 @@ KeyCode ChooseDefaultMacroSet(const Page& page) {
         }
         if (key == kKeyPgUp || key == kKeyPgDn) {
             const std::int16_t index = GridName(kDefaultGrid, selection);
-            if (index < 0) SettingsSetLine(kFixedMacs, "");
-            else SettingsSetValue(kFixedMacs, names[static_cast<std::size_t>(index)].c_str());
+            DefaultMacroSetStore(index < 0 ? nullptr : names[static_cast<std::size_t>(index)].c_str());
             return key;
         }
         if (key == kKeyEsc) return key;
@@ -312,5 +318,29 @@ KeyCode ChooseDefaultMacroSet(const Page& page) {
 const Page PageMacroSets = CustomPage(" macro sets ", EditMacroSets).Help(kSetsLines).Bottom(20);
 const Page PageDefaultMacroSet = CustomPage(" default macro set ", ChooseDefaultMacroSet)
                                      .Help(kDefaultLines).Bottom(20).SkippedWhen(NoMacroSets);
+
+}  // namespace zk
+
+namespace zk {
+
+std::vector<std::string> DefaultMacroSetNames() {
+    WorkingList sets;
+    FillSetList(sets.list);
+    std::vector<std::string> names = SetNames(sets.list);
+    const std::int16_t shown = GridShown(kDefaultGrid, static_cast<std::int16_t>(names.size()));
+    names.resize(static_cast<std::size_t>(shown));
+    return names;
+}
+
+std::string DefaultMacroSetShown() {
+    const std::vector<std::string> names = DefaultMacroSetNames();
+    const std::int16_t selection = DefaultSetSelection(names);
+    return selection == 0 ? std::string("none") : names[static_cast<std::size_t>(selection - 1)];
+}
+
+void DefaultMacroSetStore(const char* name) {
+    if (name == nullptr) SettingsSetLine(kFixedMacs, "");
+    else SettingsSetValue(kFixedMacs, name);
+}
 
 }  // namespace zk

@@ -12,6 +12,7 @@
 #include "setup/pages.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
+#include "setup/stores.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -22,7 +23,7 @@ const char kDirectoryFooter[] = " PgUp PgDn Esc ";
 const char kBackupFooter[] = " \x18 \x19 PgUp PgDn Esc ";
 const char kEnsureFooter[] = " \x1B \x1A Esc ";
 constexpr std::uint16_t kFieldColumn = 32;
-constexpr std::uint16_t kFieldWidth = 40;
+constexpr std::uint16_t kFieldWidth = kDirectoryWidth;
 // The system's error for a drive whose disk it cannot read; reported like a bad drive letter.
 constexpr int kErrNotDosDisk = 26;
 
@@ -88,7 +89,7 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
                   static_cast<std::uint16_t>(row + 2), static_cast<std::uint16_t>(col + 2), 0);
     ScrShow();
     int result;
-    if (check == kErrInvalidDrive || check == kErrNotDosDisk) {
+    if (DirectoryBadDrive(check)) {
         std::snprintf(message, kDirectoryMessageSize, "%s", "Invalid Drive.");
         result = -1;
     } else {
@@ -96,15 +97,22 @@ int DirectoryEnsure(const char* path, std::uint16_t row, std::uint16_t col, char
                                          static_cast<std::uint16_t>(col + 23), "Yes", "No", 0);
         if (choice != 0 || LastKey == kKeyEsc) {
             result = -1;
-        } else if (Result r = DosMkDir(path, 0)) {
-            std::snprintf(message, kDirectoryMessageSize, "%s", "Unable to create directory.");
-            result = r;
         } else {
-            result = 0;
+            result = DirectoryCreate(path, message);
         }
     }
     RedrawMenu();
     return result;
+}
+
+bool DirectoryBadDrive(int check) { return check == kErrInvalidDrive || check == kErrNotDosDisk; }
+
+int DirectoryCreate(const char* path, char* message) {
+    if (Result r = DosMkDir(path, 0)) {
+        std::snprintf(message, kDirectoryMessageSize, "%s", "Unable to create directory.");
+        return r;
+    }
+    return 0;
 }
 
 void ShowDirectoryError(std::uint16_t row, std::uint16_t col, const char* message) {
@@ -123,12 +131,16 @@ void ShowDirectoryError(std::uint16_t row, std::uint16_t col, const char* messag
 
 // ---- The directory pages: one record each, help lines above --------------------------------
 
+std::string DirectoryShown(const Page& page) {
+    const char* value = SettingsValue(page.line);
+    return value && *value ? std::string(value) : DefaultDirectory(page.directoryDefault);
+}
+
+void DirectoryStore(const Page& page, const char* directory) { StoreDirectory(page.line, directory); }
+
 KeyCode RunDirectoryPage(const Page& page) {
     static const KeyCode exitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp};
-    const char* value = SettingsValue(page.line);
-    std::string initial =
-        value && *value ? std::string(value) : DefaultDirectory(page.directoryDefault);
-    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", initial.c_str());
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", DirectoryShown(page).c_str());
     DrawDirectoryPage(page);
     ScrFillAttr(&SetupAttrs.slot[kSlotField], page.width, page.row, page.col, 0);
     EditLine(page.row, page.col, page.width, exitKeys, 3, nullptr);
@@ -139,7 +151,7 @@ KeyCode RunDirectoryPage(const Page& page) {
     char message[kDirectoryMessageSize];
     int result = DirectoryEnsure(typed.c_str(), page.checkRow, page.col, message);
     if (result == 0) {
-        StoreDirectory(page.line, typed.c_str());
+        DirectoryStore(page, typed.c_str());
     } else if (message[0] != '\0') {
         DrawDirectoryPage(page);
         ShowDirectoryError(page.checkRow, page.col, message);
@@ -246,10 +258,8 @@ const char* const kBackupFilesHelp[] = {
 };
 
 KeyCode ChooseBackupOption(const Page& page) {
-    enum : std::uint16_t { kSameDirectory, kSpecialDirectory, kNoBackups };
     static const std::uint16_t kOptionRows[] = {6, 9, 12};
-    const char* value = SettingsValue(kFixedBak);
-    std::uint16_t option = !value ? kSameDirectory : (*value ? kSpecialDirectory : kNoBackups);
+    std::uint16_t option = BackupOptionShown();
     DrawPageWindow(page, kBackupFooter);
     // The bar covers " A ", " B " or " C ", the cursor on the letter.
     LightBar bar;
@@ -260,11 +270,30 @@ KeyCode ChooseBackupOption(const Page& page) {
     bar.cursorOffset = 1;
     KeyCode key = RunLightBar(bar, option);
     if (key == kKeyEsc) return key;
+    BackupOptionStore(option);
+    return key;
+}
+
+}  // namespace
+
+const Page PageBackupFiles = CustomPage(" backup files ", ChooseBackupOption).Help(kBackupFilesHelp);
+
+namespace {
+enum : std::uint16_t { kSameDirectory, kSpecialDirectory, kNoBackups };
+}  // namespace
+
+std::uint16_t BackupOptionShown() {
+    const char* value = SettingsValue(kFixedBak);
+    return !value ? kSameDirectory : (*value ? kSpecialDirectory : kNoBackups);
+}
+
+void BackupOptionStore(std::uint16_t option) {
     if (option == kSameDirectory) {
         SettingsSetLine(kFixedBak, "");
     } else if (option == kNoBackups) {
         SettingsSetLine(kFixedBak, "BAK=");
     } else {
+        const char* value = SettingsValue(kFixedBak);
         if (!value || !*value) {
             SettingsSetValue(kFixedBak, DefaultDirectory(kDefaultBakDirectory).c_str());
         }
@@ -272,11 +301,6 @@ KeyCode ChooseBackupOption(const Page& page) {
         const char* directory = SettingsValue(kFixedBak);
         if (directory && *directory) DosMkDir(directory, 0);
     }
-    return key;
 }
-
-}  // namespace
-
-const Page PageBackupFiles = CustomPage(" backup files ", ChooseBackupOption).Help(kBackupFilesHelp);
 
 }  // namespace zk

@@ -13,6 +13,7 @@
 #include "setup/pages.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
+#include "setup/stores.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -89,7 +90,7 @@ const char* const kStandardKeyboardHelp[] = {
 };
 
 KeyCode ChooseStandardKeyboard(const Page& page) {
-    int choice = TogGetFlag(kTogStandardKeyboard) == 1 ? 1 : 0;
+    int choice = StandardKeyboardShown();
     DrawPageWindow(page, " \x18 \x19 PgUp PgDn Esc ");
     for (;;) {
         for (int option = 0; option < 2; ++option) {
@@ -106,17 +107,23 @@ KeyCode ChooseStandardKeyboard(const Page& page) {
         } else if (key == kKeyEsc) {
             return key;
         } else if (key == kKeyPgUp || key == kKeyPgDn) {
-            TogSetFlag(kTogStandardKeyboard, static_cast<std::uint16_t>(choice));
-            if (choice == 1) CreateStandardMap();
-            // A map of the user's own that is in force stays in force.
-            const char* name = KbdName();
-            if (name == nullptr || std::strcmp(name, kStandardMap) == 0) SetStandardKbd(choice);
+            StandardKeyboardStore(static_cast<std::uint16_t>(choice));
             return key;
         }
     }
 }
 
 }  // namespace
+
+std::uint16_t StandardKeyboardShown() { return TogGetFlag(kTogStandardKeyboard) == 1 ? 1 : 0; }
+
+void StandardKeyboardStore(std::uint16_t choice) {
+    TogSetFlag(kTogStandardKeyboard, choice);
+    if (choice == 1) CreateStandardMap();
+    // A map of the user's own that is in force stays in force.
+    const char* name = KbdName();
+    if (name == nullptr || std::strcmp(name, kStandardMap) == 0) SetStandardKbd(choice);
+}
 
 const Page PageStandardKeyboard =
     CustomPage(" standard keyboard ", ChooseStandardKeyboard).Help(kStandardKeyboardHelp);
@@ -157,6 +164,14 @@ struct MapPage {
         std::string pattern = std::string(Setup().zDirectory) + "\\*.KBD";
         ListFillFromFiles(maps, pattern.c_str(), 0);
         ListRemove(maps, "ZK2.KBD");
+    }
+
+    // Fills the list and puts the light bar on the map in force.
+    void Open() {
+        Fill();
+        if (const char* name = KbdName()) std::snprintf(current, sizeof current, "%.14s", name);
+        // ZK2 is the standard map, which "Standard" stands for.
+        unlisted = !PlaceBar() && !(std::strlen(current) == 3 && EqualNoCase(current, kStandardMap, 3));
     }
 
     // Puts the light bar on the current name; false when no item has it.
@@ -244,11 +259,7 @@ std::string AskMapName() {
 
 KeyCode ChooseKeyboardMap(const Page& record) {
     MapPage page;
-    page.Fill();
-    if (const char* name = KbdName()) std::snprintf(page.current, sizeof page.current, "%.14s", name);
-    // ZK2 is the standard map, which "Standard" stands for.
-    page.unlisted = !page.PlaceBar() && !(std::strlen(page.current) == 3 &&
-                                          EqualNoCase(page.current, kStandardMap, 3));
+    page.Open();
     for (;;) {
         DrawMapPage(record, page);
         for (;;) {
@@ -271,8 +282,8 @@ KeyCode ChooseKeyboardMap(const Page& record) {
                 }
             } else if (key == kKeyPgUp || key == kKeyPgDn) {
                 if (page.unlisted) return key;
-                if (item == 0) SetStandardKbd(TogGetFlag(kTogStandardKeyboard));
-                else if (item >= 2) SetKbd(page.Label(item).c_str());
+                if (item == 0) KeyboardMapStore(nullptr);
+                else if (item >= 2) KeyboardMapStore(page.Label(item).c_str());
                 return key;
             } else if (key == kKeyEnter && item != 0) {
                 std::string name = item == 1 ? AskMapName() : page.Label(item);
@@ -298,5 +309,26 @@ KeyCode ChooseKeyboardMap(const Page& record) {
 }  // namespace
 
 const Page PageKeyboardMap = CustomPage(" keyboard map ", ChooseKeyboardMap).Help(kKeyboardMapHelp);
+
+std::vector<std::string> KeyboardMapNames() {
+    MapPage page;
+    page.Fill();
+    std::vector<std::string> names;
+    for (std::uint16_t item = 2; item < page.Items(); ++item) names.push_back(page.Label(item));
+    return names;
+}
+
+std::string KeyboardMapShown() {
+    MapPage page;
+    page.Open();
+    // A map in force that the page does not list stays in force: it is told by its name.
+    if (page.unlisted) return KbdName();
+    return page.Label(page.Selected());
+}
+
+void KeyboardMapStore(const char* name) {
+    if (name == nullptr) SetStandardKbd(TogGetFlag(kTogStandardKeyboard));
+    else SetKbd(name);
+}
 
 }  // namespace zk

@@ -13,6 +13,7 @@
 #include "setup/pages.h"
 #include "setup/settings.h"
 #include "setup/setup.h"
+#include "setup/stores.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -44,7 +45,6 @@ std::string EntryName(const char* text) {
 
 // ---- Skip list ------------------------------------------------------------------------------
 
-constexpr std::int16_t kMostSkipped = 18;
 const GridFixedSlot kNewSlot[] = {{"New", kSlotListRow, kSlotListBar, 3}};
 const ListGrid kSkipGrid = {&kNarrowGrid, 16, 30, kNewSlot, 1, 3, kMostSkipped};
 
@@ -71,11 +71,8 @@ void InsertExtension(StringList& list, const std::string& extension) {
 
 // ---- Query path dictionary ------------------------------------------------------------------
 
-constexpr std::int16_t kMostPaths = 23;
+constexpr std::int16_t kMostPaths = kMostQueryPaths;
 constexpr std::uint16_t kPathCapacity = 254;
-constexpr std::uint16_t kPathWidth = 64;
-constexpr std::uint16_t kPathLines = 15;
-constexpr std::size_t kPathsTotal = 234;
 const ListGrid kPathGrid = {&kWideGrid, 14, 30, kNewSlot, 1, 8, kMostPaths};
 
 const char* const kDictionaryLines[] = {
@@ -104,8 +101,6 @@ const char* const kDefinitionLines[] = {
 
 // ---- File-type tables -----------------------------------------------------------------------
 
-constexpr std::int16_t kMostTabs = 37;
-constexpr std::int16_t kMostCompile = 38;
 constexpr std::uint16_t kTabsCapacity = 80;
 constexpr std::uint16_t kCompileCapacity = 50;
 constexpr std::uint16_t kCompileWidth = 41;
@@ -228,40 +223,11 @@ bool FileTypeGrid(const Page& page, const FileTypeTable& types, std::int16_t* se
     }
 }
 
-// Splits a tabs-and-margins value into its stops and margin texts.
-void SplitTabs(const std::string& value, std::string* stops, std::string* margin) {
-    std::size_t r = value.find('R');
-    if (r == std::string::npos) {
-        *stops = value;
-        *margin = "0";
-    } else {
-        *stops = value.substr(0, r);
-        *margin = value.substr(r + 1);
-    }
-    if (*stops == "," || *stops == "0") stops->clear();
-}
-
-std::string JoinTabs(std::string stops, const std::string& margin) {
-    long number = ParseLeadingNumber(margin.c_str());
-    if (number != 0) {
-        if (stops.empty() || stops.back() != ',') stops += ',';
-        return stops + "R" + std::to_string(number);
-    }
-    return stops.empty() ? "0" : stops;
-}
-
 // ---- Skip list ------------------------------------------------------------------------------
 
 KeyCode EditSkipList(const Page& page) {
     WorkingList skipped;
-    if (const char* value = SettingsValue(kFixedSkip)) {
-        for (const char* p = value; *p;) {
-            std::size_t length = std::strcspn(p, ",");
-            if (length > 0) InsertExtension(skipped.list, std::string(p, length));
-            p += length;
-            if (*p == ',') ++p;
-        }
-    }
+    SkipListLoad(skipped.list);
     std::int16_t selection = 0;
     bool changed = false;
     for (;;) {
@@ -282,7 +248,7 @@ KeyCode EditSkipList(const Page& page) {
                         Beep();  // it would read back as two extensions
                         continue;
                     }
-                    InsertExtension(skipped.list, UpperCase(typed));
+                    SkipListAdd(skipped.list, typed);
                     changed = true;
                     break;
                 }
@@ -294,12 +260,7 @@ KeyCode EditSkipList(const Page& page) {
             // A line of more extensions than the page shows stays as it was loaded until the
             // page changes it; the others are written back sorted, as the page shows them.
             if (!changed && count > kMostSkipped) return key;
-            std::string line;
-            for (const StringListEntry* entry = skipped.list.first; entry; entry = entry->next) {
-                line += line.empty() ? "SKIP=" : ",";
-                line += GridNameOf(entry->text, 0, '\0', kSettingsLineMax);
-            }
-            if (SettingsSetLine(kFixedSkip, line.c_str()) != 0) Beep();  // longer than a line
+            if (SkipListStore(skipped.list) != 0) Beep();  // longer than a line
             return key;
         } else if (key == kKeyEsc) {
             return key;
@@ -369,6 +330,54 @@ KeyCode EditCompileTable(const Page& page) { return EditFileTypeTable(page, kCom
 }  // namespace
 
 const Page PageSkipList = CustomPage(" skip list ", EditSkipList).Help(kSkipLines);
+
+void SkipListLoad(StringList& working) {
+    if (const char* value = SettingsValue(kFixedSkip)) {
+        for (const char* p = value; *p;) {
+            std::size_t length = std::strcspn(p, ",");
+            if (length > 0) InsertExtension(working, std::string(p, length));
+            p += length;
+            if (*p == ',') ++p;
+        }
+    }
+}
+
+void SkipListAdd(StringList& working, const std::string& typed) {
+    InsertExtension(working, UpperCase(typed));
+}
+
+std::uint16_t SkipListStore(const StringList& working) {
+    std::string line;
+    for (const StringListEntry* entry = working.first; entry; entry = entry->next) {
+        line += line.empty() ? "SKIP=" : ",";
+        line += GridNameOf(entry->text, 0, '\0', kSettingsLineMax);
+    }
+    return SettingsSetLine(kFixedSkip, line.c_str());
+}
+
+// Splits a tabs-and-margins value into its stops and margin texts.
+void SplitTabs(const std::string& value, std::string* stops, std::string* margin) {
+    std::size_t r = value.find('R');
+    if (r == std::string::npos) {
+        *stops = value;
+        *margin = "0";
+    } else {
+        *stops = value.substr(0, r);
+        *margin = value.substr(r + 1);
+    }
+    if (*stops == "," || *stops == "0") stops->clear();
+}
+
+std::string JoinTabs(std::string stops, const std::string& margin) {
+    long number = ParseLeadingNumber(margin.c_str());
+    if (number != 0) {
+        if (stops.empty() || stops.back() != ',') stops += ',';
+        return stops + "R" + std::to_string(number);
+    }
+    return stops.empty() ? "0" : stops;
+}
+
+
 const Page PageQueryPathDictionary = CustomPage(" query path dictionary ", EditQueryPathDictionary)
                                          .Help(kDictionaryLines).Bottom(20).RedrawsMenu();
 const Page PageTabsAndMargins = CustomPage(" tabs & margin ", EditTabsTable)
@@ -377,7 +386,6 @@ const Page PageCompileCommands = CustomPage(" compilers ", EditCompileTable)
                                      .Help(kCompileLines).Bottom(20);
 
 void EditQueryPathDefinition(std::string entry) {
-    StringList& dictionary = SettingsList(kListPaths);
     WorkingList paths;
     SplitToList(paths.list, entry.c_str(), ';', kPathWidth, 70);
     const std::string title = " query path definition for: " + EntryName(entry.c_str()) + " ";
@@ -445,9 +453,14 @@ void EditQueryPathDefinition(std::string entry) {
             break;
         }
     }
-    if (JoinFromList(paths.list, entry, ';') > 0) ListInsert(dictionary, entry.c_str(), kPathCapacity);
-    else ListRemove(dictionary, entry.c_str());
+    QueryPathDefinitionSave(entry, paths.list);
     RedrawMenu();
+}
+
+void QueryPathDefinitionSave(std::string entry, StringList& paths) {
+    StringList& dictionary = SettingsList(kListPaths);
+    if (JoinFromList(paths, entry, ';') > 0) ListInsert(dictionary, entry.c_str(), kPathCapacity);
+    else ListRemove(dictionary, entry.c_str());
 }
 
 void EditTabsAndMargin(const std::string& extension, bool full) {
@@ -494,9 +507,12 @@ void EditTabsAndMargin(const std::string& extension, bool full) {
         else break;
     }
     if (ended != kKeyEnd) return;
-    const std::string joined = JoinTabs(stops, margin);
-    if (isDefault) SettingsSetValue(kFixedTab, joined.c_str());
-    else ListInsert(table, (key + joined).c_str(), kTabsCapacity);
+    TabsStore(extension, JoinTabs(stops, margin));
+}
+
+void TabsStore(const std::string& extension, const std::string& value) {
+    if (extension == "*") SettingsSetValue(kFixedTab, value.c_str());
+    else ListInsert(SettingsList(kListTabs), ("TAB." + extension + "=" + value).c_str(), kTabsCapacity);
 }
 
 std::uint16_t CompileCommandWidth(const std::string& extension) {
@@ -525,9 +541,12 @@ void EditCompileCommand(const std::string& extension, bool full) {
     const std::uint16_t width = CompileCommandWidth(extension);
     ScrFillAttr(&SetupAttrs.slot[kSlotField], width, 9, 32, 0);
     EditLine(9, 32, width, kEntryExitKeys, 5, nullptr);
-    if (LastKey == kKeyEnter || LastKey == kKeyEnd) {
-        ListInsert(table, (key + EditBuffer).c_str(), kCompileCapacity);
-    }
+    if (LastKey == kKeyEnter || LastKey == kKeyEnd) CompileStore(extension, EditBuffer);
+}
+
+void CompileStore(const std::string& extension, const char* command) {
+    ListInsert(SettingsList(kListCompile), ("COMP." + extension + "=" + command).c_str(),
+               kCompileCapacity);
 }
 
 }  // namespace zk

@@ -11,6 +11,7 @@
 #include "setup/menu.h"
 #include "setup/patterns.h"
 #include "setup/settings.h"
+#include "setup/stores.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -20,8 +21,7 @@ namespace {
 constexpr std::uint16_t kFirstRow = 8;
 constexpr std::uint16_t kNameColumn = 2;
 constexpr std::uint16_t kPatternColumn = 11;
-constexpr std::uint16_t kNameWidth = 8;
-constexpr std::uint16_t kPatternWidth = 68;
+constexpr std::uint16_t kNameWidth = kPatternNameWidth;
 constexpr std::uint8_t kEditRowAttr = 0x70;
 constexpr std::int16_t kMostBeforeAdding = 200;
 
@@ -59,13 +59,23 @@ void WriteCut(const std::string& text, std::uint16_t width, std::uint16_t row, s
     ScrWriteChars(text.data(), count, row, col, 0);
 }
 
+}  // namespace
+
 // The entry's text for a name (upper-cased) and a pattern.
-std::string RowText(std::string name, const std::string& pattern) {
+std::string PatternRowText(std::string name, const std::string& pattern) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return "QREF." + name + "=" + pattern;
 }
 
-bool Forbidden(const std::string& name) { return name.find_first_of("=|&\x0F") != std::string::npos; }
+bool PatternNameRefused(const std::string& name) {
+    return name.find_first_of("=|&\x0F") != std::string::npos;
+}
+
+void QueryPatternStore(const std::string& text) {
+    ListInsert(SettingsList(kListPatterns), text.c_str(), static_cast<std::uint16_t>(text.size() + 2));
+}
+
+namespace {
 
 // A name of nothing but blanks names nothing.
 bool Blank(const std::string& name) { return name.find_first_not_of(' ') == std::string::npos; }
@@ -142,7 +152,7 @@ KeyCode EditPatternRow(PatternTable& table) {
     // user did not touch keeps its spelling; a typed one is upper-cased.
     auto changed = [&] { return table.adding || name != oldName || pattern != oldPattern; };
     auto rowText = [&] { return name == oldName && !table.adding ? "QREF." + name + "=" + pattern
-                                                                 : RowText(name, pattern); };
+                                                                 : PatternRowText(name, pattern); };
     auto cleared = [&] { return Blank(name) || pattern.empty(); };
     std::int16_t namePosition = 0;
     std::int16_t patternPosition = 0;
@@ -163,7 +173,7 @@ KeyCode EditPatternRow(PatternTable& table) {
             if (Blank(name)) break;  // a cleared name: the entry goes
             // A name read from the file is checked only once it is changed, so that the
             // user can pass over it.
-            if (name != oldName && Forbidden(name)) {
+            if (name != oldName && PatternNameRefused(name)) {
                 Beep();
                 continue;
             }
@@ -186,7 +196,7 @@ KeyCode EditPatternRow(PatternTable& table) {
             }
         }
         if (!changed() || cleared()) break;
-        if (Forbidden(name)) {
+        if (PatternNameRefused(name)) {
             Beep();  // a changed entry must have a name without them
             onName = true;
             continue;

@@ -8,13 +8,16 @@
 #include "setup/page.h"
 #include "setup/pages.h"
 #include "setup/settings.h"
+#include "setup/stores.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
 
 namespace {
 
-enum PrinterField { kLeftMargin, kTopMargin, kPageSize, kFormType, kFormFeed, kDevice, kFields };
+constexpr int kLeftMargin = kPrinterLeftMargin, kPageSize = kPrinterPageSize,
+              kFormType = kPrinterFormType, kFormFeed = kPrinterFormFeed,
+              kDevice = kPrinterDevice, kFields = kPrinterOptions;
 
 struct FieldPlace {
     TogField tog;
@@ -81,18 +84,12 @@ void DrawPrinterPage(const Page& page) {
 KeyCode EditNumberField(int field) {
     static const KeyCode exitKeys[] = {kKeyEsc, kKeyPgDn, kKeyPgUp, kKeyUp, kKeyDown};
     const FieldPlace& place = kPlaces[field];
-    const std::string text = TogGetText(place.tog);
-    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", text.empty() ? "0" : text.c_str());
-    ScrFillAttr(&SetupAttrs.slot[kSlotField], 2, place.row, place.col, 0);
-    EditLine(place.row, place.col, 2, exitKeys, 5, nullptr);
-    ScrFillAttr(&SetupAttrs.slot[kSlotEmphasis], 2, place.row, place.col, 0);
-    if (LastKey != kKeyEsc) {
-        long value = ParseLeadingNumber(EditBuffer);
-        if (field == kLeftMargin && value < 0) value = 0;
-        char stored[24];
-        std::snprintf(stored, sizeof stored, "%ld", value);
-        TogSetText(place.tog, stored);
-    }
+    const auto option = static_cast<PrinterOption>(field);
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", PrinterNumberShown(option).c_str());
+    ScrFillAttr(&SetupAttrs.slot[kSlotField], kPrinterNumberWidth, place.row, place.col, 0);
+    EditLine(place.row, place.col, kPrinterNumberWidth, exitKeys, 5, nullptr);
+    ScrFillAttr(&SetupAttrs.slot[kSlotEmphasis], kPrinterNumberWidth, place.row, place.col, 0);
+    if (LastKey != kKeyEsc) PrinterNumberStore(option, EditBuffer);
     return LastKey;
 }
 
@@ -101,12 +98,12 @@ KeyCode EditChoiceField(int field) {
     const bool formType = field == kFormType;
     ScrFillChar(reinterpret_cast<const char*>(&SetupAttrs.blank), formType ? 25 : 10, place.row,
                 place.col, 0);
-    std::uint16_t initial = TogGetFlag(place.tog) == 0 ? 1 : 0;
+    const auto option = static_cast<PrinterOption>(field);
+    std::uint16_t initial = PrinterChoiceShown(option);
     // Up and Down store the choice and move to the neighbouring field.
-    std::uint16_t choice =
-        formType ? ChooseTwo(place.row, 42, "continuous", "single sheet", initial, kLeaveOnUpDown)
-                 : ChooseTwo(place.row, 58, "On", "Off", initial, kLeaveOnUpDown);
-    if (LastKey != kKeyEsc) TogSetFlag(place.tog, choice == 0 ? 1 : 0);
+    std::uint16_t choice = ChooseTwo(place.row, formType ? 42 : 58, PrinterChoice(option, 0),
+                                     PrinterChoice(option, 1), initial, kLeaveOnUpDown);
+    if (LastKey != kKeyEsc) PrinterChoiceStore(option, choice);
     return LastKey;
 }
 
@@ -123,10 +120,7 @@ KeyCode EditDeviceField() {
     bar.exitKeys = kExitKeys;
     bar.exitCount = 5;
     KeyCode key = RunLightBar(bar, device);
-    if (key != kKeyEsc) {
-        const char digit[2] = {static_cast<char>('0' + device), '\0'};
-        TogSetText(kTogPrinterDevice, digit);
-    }
+    if (key != kKeyEsc) PrinterChoiceStore(kPrinterDevice, device);
     return key;
 }
 
@@ -147,5 +141,41 @@ KeyCode EditPrinterOptions(const Page& page) {
 }  // namespace
 
 const Page PagePrinterOptions = CustomPage(" printer options ", EditPrinterOptions).Help(kPrinterHelp);
+
+const char* PrinterChoice(PrinterOption option, std::uint16_t index) {
+    static const char* const kFormTypes[] = {"continuous", "single sheet"};
+    static const char* const kOnOff[] = {"On", "Off"};
+    if (option == kPrinterFormType && index < 2) return kFormTypes[index];
+    if (option == kPrinterFormFeed && index < 2) return kOnOff[index];
+    if (option == kPrinterDevice && index < kDevices) return kDeviceNames[index];
+    return nullptr;
+}
+
+std::string PrinterNumberShown(PrinterOption option) {
+    const std::string text = TogGetText(kPlaces[option].tog);
+    return text.empty() ? "0" : text;
+}
+
+std::uint16_t PrinterChoiceShown(PrinterOption option) {
+    if (option == kPrinterDevice) return StoredDevice();
+    return TogGetFlag(kPlaces[option].tog) == 0 ? 1 : 0;
+}
+
+void PrinterNumberStore(PrinterOption option, const char* typed) {
+    long value = ParseLeadingNumber(typed);
+    if (option == kPrinterLeftMargin && value < 0) value = 0;
+    char stored[24];
+    std::snprintf(stored, sizeof stored, "%ld", value);
+    TogSetText(kPlaces[option].tog, stored);
+}
+
+void PrinterChoiceStore(PrinterOption option, std::uint16_t index) {
+    if (option == kPrinterDevice) {
+        const char digit[2] = {static_cast<char>('0' + index), '\0'};
+        TogSetText(kTogPrinterDevice, digit);
+    } else {
+        TogSetFlag(kPlaces[option].tog, index == 0 ? 1 : 0);
+    }
+}
 
 }  // namespace zk

@@ -10,6 +10,7 @@
 #include "setup/page.h"
 #include "setup/pages.h"
 #include "setup/settings.h"
+#include "setup/stores.h"
 #include "toolkit/toolkit.h"
 
 namespace zk {
@@ -54,36 +55,47 @@ long ParseLeadingNumber(const char* text) {
 
 // ---- The bodies of the kinds ---------------------------------------------------------------
 
-KeyCode RunChoicePage(const Page& page) {
+std::uint16_t ChoiceShown(const Page& page) {
     int flag = TogGetFlag(page.field);
+    if (page.store == kStoreIndex) return flag == 1 ? 1 : 0;
+    return flag == 0 ? 1 : 0;
+}
+
+void ChoiceStore(const Page& page, std::uint16_t choice) {
+    std::uint16_t value = page.store == kStoreIndex ? choice : (choice == 0 ? 1 : 0);
+    TogSetFlag(page.field, value);
+}
+
+KeyCode RunChoicePage(const Page& page) {
+    std::uint16_t initial = ChoiceShown(page);
     DrawPage(page, kChoiceFooter);
     if (page.prompt) {
         ScrWriteChars(page.prompt, static_cast<std::uint16_t>(std::strlen(page.prompt)), page.row,
                       kTextColumn, 0);
     }
-    std::uint16_t initial;
-    if (page.store == kStoreIndex) initial = flag == 1 ? 1 : 0;
-    else initial = flag == 0 ? 1 : 0;
     std::uint16_t choice = ChooseTwo(page.row, page.col, page.first, page.second, initial,
                                      page.upDown);
-    if (LastKey != kKeyEsc) {
-        std::uint16_t value = page.store == kStoreIndex ? choice : (choice == 0 ? 1 : 0);
-        TogSetFlag(page.field, value);
-    }
+    if (LastKey != kKeyEsc) ChoiceStore(page, choice);
     EndPage(page);
     return LastKey;
 }
 
-KeyCode RunBarPage(const Page& page) {
+std::uint16_t BarShown(const Page& page) {
+    if (page.readsFlag) return TogGetFlag(page.field) == 1 ? 1 : 0;
     std::uint16_t selected = page.initial;
-    if (page.readsFlag) {
-        selected = TogGetFlag(page.field) == 1 ? 1 : 0;
-    } else {
-        const std::string text = TogGetText(page.field);
-        for (std::uint16_t option = 0; option < page.options; ++option) {
-            if (text == page.optionValues[option]) selected = option;
-        }
+    const std::string text = TogGetText(page.field);
+    for (std::uint16_t option = 0; option < page.options; ++option) {
+        if (text == page.optionValues[option]) selected = option;
     }
+    return selected;
+}
+
+void BarStore(const Page& page, std::uint16_t option) {
+    TogSetText(page.field, page.optionValues[option]);
+}
+
+KeyCode RunBarPage(const Page& page) {
+    std::uint16_t selected = BarShown(page);
     DrawPage(page, kBarFooter);
     for (std::uint16_t option = 0; option < page.options; ++option) {
         const char* label = page.optionLabels[option];
@@ -99,23 +111,30 @@ KeyCode RunBarPage(const Page& page) {
     bar.cursorOffset = static_cast<std::uint16_t>(page.cursorCol - page.col);
     bar.restAttr = SetupAttrs.slot[page.restSlot];
     KeyCode key = RunLightBar(bar, selected);
-    if (key != kKeyEsc) TogSetText(page.field, page.optionValues[selected]);
+    if (key != kKeyEsc) BarStore(page, selected);
     EndPage(page);
     return key;
 }
 
-KeyCode RunNumberPage(const Page& page) {
+std::string NumberShown(const Page& page) {
     std::string text = TogGetText(page.field);
-    if (text.empty()) text = page.fallback;
-    else if (page.clampShown) text = DecimalText(Clamp(ParseLeadingNumber(text.c_str()), page.low, page.high));
-    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", text.c_str());
+    if (text.empty()) return page.fallback;
+    if (page.clampShown) return DecimalText(Clamp(ParseLeadingNumber(text.c_str()), page.low, page.high));
+    return text;
+}
+
+void NumberStore(const Page& page, const char* typed) {
+    TogSetText(page.field, DecimalText(Clamp(ParseLeadingNumber(typed), page.low, page.high)).c_str());
+}
+
+KeyCode RunNumberPage(const Page& page) {
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", NumberShown(page).c_str());
     DrawPage(page, kNumberFooter);
     ScrFillAttr(&SetupAttrs.slot[kSlotField], page.width, page.row, page.col, 0);
     EditLine(page.row, page.col, page.width, kNumberExitKeys, 3, nullptr);
     ScrFillAttr(&SetupAttrs.slot[kSlotEmphasis], page.width, page.row, page.col, 0);
     if (LastKey == kKeyEsc) return kKeyEsc;
-    TogSetText(page.field,
-               DecimalText(Clamp(ParseLeadingNumber(EditBuffer), page.low, page.high)).c_str());
+    NumberStore(page, EditBuffer);
     return LastKey;
 }
 
@@ -509,16 +528,12 @@ const char* const kQueryPathHelp[] = {
     "",
 };
 
-// The prompt is the QPATH= line; an empty one is offered, and stored, as ".".
 KeyCode EditQueryPath(const Page& page) {
-    const char* value = SettingsValue(kFixedQpath);
-    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", value && *value ? value : ".");
+    std::snprintf(EditBuffer, sizeof EditBuffer, "%s", QueryPathShown().c_str());
     DrawPage(page, kNumberFooter);
-    ScrFillAttr(&SetupAttrs.slot[kSlotField], 35, 14, 38, 0);
-    EditLine(14, 38, 35, kNumberExitKeys, 3, nullptr);
-    // The editor trims a text of blanks to one blank; that names no path either.
-    bool empty = EditBuffer[0] == '\0' || std::strcmp(EditBuffer, " ") == 0;
-    if (LastKey != kKeyEsc) SettingsSetValue(kFixedQpath, empty ? "." : EditBuffer);
+    ScrFillAttr(&SetupAttrs.slot[kSlotField], kQueryPathWidth, 14, 38, 0);
+    EditLine(14, 38, kQueryPathWidth, kNumberExitKeys, 3, nullptr);
+    if (LastKey != kKeyEsc) QueryPathStore(EditBuffer);
     ScrFillChar(reinterpret_cast<const char*>(&SetupAttrs.blank), 40, 14, 32, 0);
     return LastKey;
 }
@@ -526,5 +541,17 @@ KeyCode EditQueryPath(const Page& page) {
 }  // namespace
 
 const Page PageQueryPath = CustomPage(" query path ", EditQueryPath).Help(kQueryPathHelp);
+
+// The prompt is the QPATH= line; an empty one is offered, and stored, as ".".
+std::string QueryPathShown() {
+    const char* value = SettingsValue(kFixedQpath);
+    return value && *value ? value : ".";
+}
+
+void QueryPathStore(const char* typed) {
+    // The editor trims a text of blanks to one blank; that names no path either.
+    bool empty = typed[0] == '\0' || std::strcmp(typed, " ") == 0;
+    SettingsSetValue(kFixedQpath, empty ? "." : typed);
+}
 
 }  // namespace zk

@@ -67,29 +67,53 @@ void SettingsClear() {
     for (auto& list : settings.lists) ListFree(list);
 }
 
-// Files one line of Z.ENV: a fixed key, a list line, or nothing (dropped).
-void SettingsTakeLine(const char* line) {
+// Files one line of Z.ENV: a fixed key, a list line, or nothing (dropped); which gets the
+// key or the list.
+LineFate SettingsTakeLine(const char* line, std::uint16_t* which) {
     Settings& settings = TheSettings();
     std::size_t length = std::strlen(line);
     for (std::uint16_t k = 0; k < kFixedCount; ++k) {
         if (!StartsWithNoCase(line, kFixedKeys[k].key)) continue;
+        *which = k;
         // A line too long for its key's storage is dropped rather than cut: a cut directory
         // or map name would name something else.
-        if (k == kFixedTog || length <= kFixedKeys[k].limit) {
-            std::memcpy(settings.line[k], line, length + 1);
-        }
-        return;
+        if (k != kFixedTog && length > kFixedKeys[k].limit) return kLineOverStorage;
+        std::memcpy(settings.line[k], line, length + 1);
+        return kLineFixed;
     }
     for (std::uint16_t kind = 0; kind < kListCount; ++kind) {
         const ListKindInfo& info = kListKinds[kind];
         if (!StartsWithNoCase(line, info.prefix)) continue;
+        *which = kind;
         StringList& list = settings.lists[kind];
-        if (std::strchr(line, '=') && ListCount(list) < info.most && length <= info.limit) {
-            auto capacity = static_cast<std::uint16_t>(info.capacity ? info.capacity : length + 2);
-            ListInsert(list, line, capacity);  // out of memory: the line is lost
-        }
-        return;
+        if (!std::strchr(line, '=')) return kLineWithoutEquals;
+        if (ListCount(list) >= info.most) return kLineListFull;
+        if (length > info.limit) return kLineOverStorage;
+        auto capacity = static_cast<std::uint16_t>(info.capacity ? info.capacity : length + 2);
+        ListInsert(list, line, capacity);  // out of memory: the line is lost
+        return kLineListed;
     }
+    return kLineUnknown;
+}
+
+// Reads every line of the open file into Settings; false on a read error (Settings then
+// emptied: settings read only in part would lose the rest at the next save).
+bool SettingsReadAll(HFile file, SettingsWatch watch, void* context) {
+    char line[kSettingsLineBuffer];
+    int got;
+    std::uint32_t number = 0;
+    std::uint16_t shape = 0;
+    while ((got = SettingsReadLine(file, line, &shape)) != kReadEnd) {
+        if (got == kReadError) {
+            SettingsClear();
+            return false;
+        }
+        ++number;
+        std::uint16_t which = 0;
+        LineFate fate = got == kReadLine ? SettingsTakeLine(line, &which) : kLineTooLong;
+        if (watch) watch(context, number, line, fate, which, shape);
+    }
+    return true;
 }
 
 // Asks whether to create Z.ENV in the Z directory and copies it, and ZK.HLP, from the
@@ -222,9 +246,11 @@ std::uint16_t SettingsLocate(char* directory, std::uint16_t size) {
     return 0;
 }
 
-int SettingsReadLine(HFile file, char* line) {
+int SettingsReadLine(HFile file, char* line, std::uint16_t* shape) {
     constexpr std::uint16_t kChunk = kSettingsLineBuffer - 1;
     std::uint16_t got = 0;
+    std::uint16_t shapeFlags = 0;
+    if (shape) *shape = 0;
     if (DosRead(file, line, kChunk, &got) != 0) return kReadError;
     if (got == 0) return kReadEnd;
     auto* end = static_cast<char*>(std::memchr(line, '\n', got));
@@ -236,6 +262,7 @@ int SettingsReadLine(HFile file, char* line) {
     } else if (got < kChunk) {
         consumed = got;  // the last line of a file without a line end
         content = got;
+        shapeFlags |= kShapeNoLineEnd;
     } else {
         // No line end within 255 bytes: the line is over-long. Pass over it up to its LF.
         line[0] = '\0';
@@ -253,9 +280,16 @@ int SettingsReadLine(HFile file, char* line) {
         }
     }
     if (content > 0 && line[content - 1] == '\r') --content;
+    else if (end) shapeFlags |= kShapeLfOnly;
     line[content] = '\0';
+    const auto* nul = static_cast<const char*>(std::memchr(line, '\0', content));
     // The text ends at the first CR; a line ended by LF alone reads like one ended by CR LF.
-    if (char* cr = static_cast<char*>(std::memchr(line, '\r', content))) *cr = '\0';
+    if (char* cr = static_cast<char*>(std::memchr(line, '\r', content))) {
+        *cr = '\0';
+        if (!nul || nul > cr) shapeFlags |= kShapeCutAtCr;
+    }
+    if (nul && !(shapeFlags & kShapeCutAtCr)) shapeFlags |= kShapeCutAtNul;
+    if (shape) *shape = shapeFlags;
     if (consumed < got) {
         std::uint32_t position = 0;
         if (DosChgFilePtr(file, -static_cast<std::int32_t>(got - consumed), kSeekCurrent,
@@ -311,17 +345,10 @@ std::uint16_t SettingsLoad() {
     }
 
     ShowWorking(1);
-    char line[kSettingsLineBuffer];
-    int got;
-    while ((got = SettingsReadLine(file, line)) != kReadEnd) {
-        if (got == kReadError) {
-            // Settings read only in part would lose the rest at the next save.
-            DosClose(file);
-            SettingsClear();
-            ShowWorking(0);
-            return 1;
-        }
-        if (got == kReadLine) SettingsTakeLine(line);
+    if (!SettingsReadAll(file, nullptr, nullptr)) {
+        DosClose(file);
+        ShowWorking(0);
+        return 1;
     }
     DosClose(file);
     if (state.created) CopyKeyboardMap();
@@ -331,6 +358,11 @@ std::uint16_t SettingsLoad() {
 }
 
 std::uint16_t SettingsSave() {
+    SettingsWrite(true);
+    return 0;
+}
+
+Result SettingsWrite(bool notice) {
     SetupState& state = Setup();
     char directory[100];
     SettingsLocate(directory, sizeof directory);
@@ -339,15 +371,33 @@ std::uint16_t SettingsSave() {
     // The new file takes the old one's place only when it is complete: a failed or
     // interrupted save leaves Z.ENV as it was. A read-only Z.ENV is refused.
     HFile file = 0;
-    if (DosReplaceBegin(target.c_str(), &file) != 0) return 0;
-    ShowWorking(1);
-    if (WriteAll(file) == 0) {
-        if (DosReplaceCommit(file) == 0) ++state.SaveCount;
-    } else {
-        DosReplaceAbandon(file);
-    }
-    ShowWorking(0);
-    return 0;
+    if (Result r = DosReplaceBegin(target.c_str(), &file)) return r;
+    if (notice) ShowWorking(1);
+    Result r = WriteAll(file);
+    if (r == 0) r = DosReplaceCommit(file);
+    else DosReplaceAbandon(file);
+    if (r == 0) ++state.SaveCount;
+    if (notice) ShowWorking(0);
+    return r;
+}
+
+std::uint16_t SettingsLoadQuiet(SettingsWatch watch, void* context) {
+    SetupState& state = Setup();
+    state.created = false;
+    SettingsClear();
+    if (SettingsLocate(state.zDirectory, sizeof state.zDirectory) != 0) return kLoadNoZ;
+    const std::string path = JoinPath(state.zDirectory, kSettingsName);
+    HFile file = 0;
+    std::uint16_t action = 0;
+    Result r = DosOpen(path.c_str(), &file, &action, 0, 0, kOpenExistOpen,
+                       kAccessReadOnly | kShareDenyWrite, 0);
+    if (r == kErrFileNotFound) return kLoadNoFile;
+    if (r != 0) return kLoadUnreadable;
+    bool read = SettingsReadAll(file, watch, context);
+    DosClose(file);
+    if (!read) return kLoadUnreadable;
+    TogNormalise();
+    return kLoadDone;
 }
 
 // ---- TOG= -------------------------------------------------------------------------------------

@@ -99,12 +99,39 @@ std::uint16_t SettingsLoad();
 // Always 0; SaveCount tells whether Z.ENV was written.
 std::uint16_t SettingsSave();
 
+// What the load did with one line: filed as a fixed key or a list line (which: the FixedKey
+// or the ListKind), or dropped, and why.
+enum LineFate : std::uint16_t {
+    kLineFixed, kLineListed, kLineUnknown, kLineTooLong, kLineOverStorage, kLineWithoutEquals,
+    kLineListFull
+};
+// How a line was read, beyond its text (SettingsReadLine's shape).
+enum LineShape : std::uint16_t {
+    kShapeLfOnly = 1,     // ended by LF alone
+    kShapeNoLineEnd = 2,  // the last line, without a line end
+    kShapeCutAtCr = 4,    // a CR inside the line ended its text
+    kShapeCutAtNul = 8,   // a NUL byte inside the line ended its text
+};
+// Hears each line of a load: its number from 1, its text, its fate and its shape.
+using SettingsWatch = void (*)(void* context, std::uint32_t number, const char* text,
+                               LineFate fate, std::uint16_t which, std::uint16_t shape);
+// Results of SettingsLoadQuiet.
+enum : std::uint16_t { kLoadDone = 0, kLoadNoZ = 1, kLoadNoFile = 2, kLoadUnreadable = 3 };
+// The load without the screen (no busy notice, no creation dialogue), for the command line:
+// the same lines filed the same way and TOG= normalised; watch hears every line.
+std::uint16_t SettingsLoadQuiet(SettingsWatch watch = nullptr, void* context = nullptr);
+// The save: 0 written (SaveCount counts it), otherwise the error of the replace, Z.ENV left
+// as it was. notice shows the busy notice while it writes (the full screen's save); the
+// command line writes without the screen.
+Result SettingsWrite(bool notice = false);
+
 // Results of SettingsReadLine.
 enum : int { kReadLine = 0, kReadEnd = -1, kReadError = -2, kReadTooLong = 1 };
 // Reads one line into line (kSettingsLineBuffer bytes): the text up to its line end, CR LF or
 // LF alone, or up to a CR met before it. A line of more than kSettingsLineMax characters is
 // passed over whole and reported as kReadTooLong with an empty text.
-int SettingsReadLine(HFile file, char* line);
+// shape (when given) receives the LineShape flags of the line.
+int SettingsReadLine(HFile file, char* line, std::uint16_t* shape = nullptr);
 // Writes the text and CR LF; 0, or 29 when the disk took fewer bytes, or the write's error.
 Result SettingsWriteLine(HFile file, const char* text);
 

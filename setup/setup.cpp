@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/process.h"
+#include "setup/cli.h"
 #include "setup/menu.h"
 #include "setup/settings.h"
 #include "toolkit/toolkit.h"
@@ -40,7 +41,9 @@ void SetupReset() {
     PlatSetClosingNote(nullptr);
 }
 
-int SetupMain(int, char**) {
+int SetupMain(int argc, char** argv) {
+    // A long option asks for the command line, which never opens the screen.
+    if (SetupWantsCommandLine(argc, argv)) return SetupCommandLine(argc, argv);
     SetupState& state = Setup();
     std::uint8_t* copy = nullptr;
     std::uint16_t length = 0;
