@@ -668,6 +668,8 @@ bool UnsetValue(const Change& change, Run& run, std::string* why) {
 // ---- The runs ---------------------------------------------------------------------------------
 
 bool Load() {
+    // The colour page starts from the built-in colours when it opens for the first time.
+    Setup().windowColours = kBuiltInWindowColours;
     switch (SettingsLoadQuiet()) {
     case kLoadDone: return true;
     case kLoadNoZ: Complain("the environment variable Z is not set"); break;

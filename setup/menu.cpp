@@ -105,6 +105,12 @@ std::uint16_t PositionRow(std::int16_t position) {
 
 }  // namespace
 
+std::int16_t MenuEntryPages(std::int16_t entry, const Page* const** pages) {
+    if (entry < 0 || entry >= kSaveIndex) return 0;
+    *pages = kMenuEntries[entry].pages;
+    return kMenuEntries[entry].count;
+}
+
 void WriteMessage(const char* text) {
     auto length = static_cast<std::uint16_t>(std::strlen(text));
     ScrWriteChars(text, length, kMessageRow, 2, 0);

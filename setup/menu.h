@@ -23,6 +23,10 @@ void RedrawMenu();
 // shows the same page again. A skipped page is passed in the direction of travel.
 KeyCode PageSequence(const Page* const* pages, std::int16_t first, std::int16_t count);
 
+// The pages of a setting entry (0 to 12) and how many there are: the command line's names
+// are checked against them.
+std::int16_t MenuEntryPages(std::int16_t entry, const Page* const** pages);
+
 // The menu's light bar over positions 0-14 (13 is the separator): the entry index 0-13
 // chosen, or -1 for Esc.
 std::int16_t MenuBar(std::int16_t position);
