@@ -957,20 +957,8 @@ int RunCheck() {
     return report.notes.empty() ? kStatusDone : kStatusFailed;
 }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: %s                      the full-screen settings editor\n"
-                 "       %s --list [--json]      every setting, its value and meaning\n"
-                 "       %s --get NAME           one setting's value\n"
-                 "       %s [--create] --set NAME=VALUE ... [--unset NAME ...]\n"
-                 "       %s --unset NAME ...     remove a list entry or an optional line\n"
-                 "       %s --check              what a load of Z.ENV would drop or change\n",
-                 kProgram, kProgram, kProgram, kProgram, kProgram, kProgram);
-}
-
 int Usage(const std::string& why) {
-    Complain(why);
-    Usage();
+    Complain(why + " (zk-setup --help shows the usage)");
     return kStatusUsage;
 }
 

@@ -96,7 +96,9 @@ TEST(About, EveryOtherCommandLineIsTheProgramsOwn) {
         // (and here, without a terminal, fail to).
         {"Zkd", "--help /n", 1, "", "GetBuf call failed"},
         {"Zkd", "--HELP", 1, "", "GetBuf call failed"},
-        {"setup", "--version --help", 1, "", "not a terminal"},
+        {"setup", "-h", 1, "", "not a terminal"},
+        // setup's other long options are its command line, which refuses an unknown one.
+        {"setup", "--version --help", 2, "", "unknown option --version"},
         {"install", "-h", 1, "", "not a terminal"},
     };
     for (const Case& c : cases) {
