@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "setup/colours.h"
 #include "setup/listgrid.h"
@@ -1014,6 +1015,13 @@ bool SetupWantsCommandLine(int argc, char** argv) {
 }
 
 int SetupCommandLine(int argc, char** argv) {
+    // The command line never touches the terminal, not even where a page's store shows its
+    // busy notice (the standard map) or sounds the tone: it runs without a console.
+    struct WithoutConsole {
+        Console& previous = PlatConsole();
+        WithoutConsole() { PlatSetConsole(nullptr); }
+        ~WithoutConsole() { PlatSetConsole(&previous); }
+    } withoutConsole;
     bool list = false, json = false, check = false, create = false;
     std::vector<std::string> gets;
     std::vector<Change> changes;

@@ -2,6 +2,7 @@
 // the file; refused values and names that leave Z.ENV byte for byte; --check's report; the
 // NAME=VALUE parser; and every page of the menu named in the table.
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <cstdio>
 #include <set>
@@ -37,6 +38,11 @@ protected:
         dir.Write("ZK/MAC/EDIT.SET", "EDIT, , , , , , , , , ,\r\n");
         dir.Write("ZK/LAPTOP.KBD", std::string(4, '\0'));
         dir.MakeDir("ZK/T");
+        // The standard help file, from which the standard keyboard makes its map ZK2.
+        dir.Write("ZK/ZK.HLP", ReadHostFile(ZK_STANDARD_HELP));
+        // Older than any map made from it, as an installed one is.
+        const struct timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimes((dir / "ZK/ZK.HLP").c_str(), old);
         WriteEnv(kStart);
     }
 
@@ -141,6 +147,8 @@ TEST_F(CommandLineTest, EachKindOfPageSetsReadsBackAndWrites) {
         EXPECT_EQ(ReadEnv(), Changed(c.from, c.to));
         EXPECT_FALSE(dir.Exists("ZK/Z$ENV.TMP"));
     }
+    // The second use of Ins made the standard map, as the page does.
+    EXPECT_TRUE(dir.Exists("ZK/ZK2.KBD"));
 }
 
 TEST_F(CommandLineTest, ManyValuesInOneCallAreWrittenOnceInTheFixedOrder) {
