@@ -288,15 +288,30 @@ bool MatchPattern(std::string_view pattern, std::string_view name) {
     return DosPattern(pattern).Matches(name);
 }
 
-bool IsCreatableName(std::string_view dos) {
-    if (dos.find_first_not_of(' ') == std::string_view::npos || dos == "." || dos == "..") {
-        return false;
+namespace {
+
+// Whether a name is one of the devices DOS knows, with or without an extension ("CON",
+// "nul.txt", "COM1 .X"): such a name opens the device there, never a file.
+bool IsDeviceName(std::string_view dos) {
+    std::string_view base = dos.substr(0, dos.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    std::string upper = FoldCp437(base);
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1",
+                               "LPT2", "LPT3"}) {
+        if (upper == device) return true;
     }
+    return false;
+}
+
+}  // namespace
+
+bool IsCreatableName(std::string_view dos) {
+    if (dos.empty() || dos.front() == ' ' || dos == "." || dos == "..") return false;
     for (char c : dos) {
         auto chr = static_cast<unsigned char>(c);
-        if (chr < 0x20 || chr == 0x7F || std::strchr("\"*:<>?|\\/", chr) != nullptr) return false;
+        if (chr < 0x20 || chr == 0x7F || std::strchr("\"*:<>?|\\/+,;=[]", chr) != nullptr) return false;
     }
-    return true;
+    return !IsDeviceName(dos);
 }
 
 DosPathText SplitDosPath(std::string_view text) {

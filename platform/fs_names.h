@@ -58,8 +58,9 @@ private:
 };
 
 // True when a name written by a program can be created on the host, that is when DOS could
-// hold it: not empty, not only blanks, no control characters, none of " * : < > ? | and no
-// separator.
+// hold it: not empty, no leading blank, no control characters, none of " * : < > ? | + , ; = [ ]
+// and no separator, and not a device name (CON, PRN, AUX, NUL, COM1 to COM4, LPT1 to LPT3,
+// with or without an extension).
 bool IsCreatableName(std::string_view dos);
 
 // A DOS path split on the text: the drive letter's index (0 = A) or -1 when the path names

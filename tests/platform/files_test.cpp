@@ -651,7 +651,10 @@ TEST_F(FilesTest, MakeAndRemoveDirectories) {
 TEST_F(FilesTest, NamesDosCouldNotHoldAreNeverCreated) {
     Write("old.txt", "content");
     const char* const names[] = {"   ", " ", "C:\\   ", "sub\\ ", "A*B", "A?B", "A<B", "A>B",
-                                 "A|B", "A\"B", "A\x01B", "A\tB", "\x7F"};
+                                 "A|B", "A\"B", "A\x01B", "A\tB", "\x7F", "A+B.TXT", "A;B",
+                                 "A=B", "[X].TXT", "A,B", "sub\\A]B", " LEAD.TXT", "CON",
+                                 "nul.txt", "Aux", "PRN.LOG", "COM1", "sub\\com4.dat", "LPT1",
+                                 "lpt3.x"};
     tmp.MakeDir("c/sub");
     const std::set<std::string> before = tmp.Names("c");
     for (const char* name : names) {
@@ -672,6 +675,22 @@ TEST_F(FilesTest, NamesDosCouldNotHoldAreNeverCreated) {
     EXPECT_EQ(tmp.Names("c"), before);
     EXPECT_EQ(tmp.Names("c/sub"), std::set<std::string>{});
     EXPECT_EQ(Read("old.txt"), "content");
+    // Host files that have such names are still listed, opened and replaced through them.
+    for (const char* host : {"a+b.txt", "con", "[x].txt", " lead"}) Write(host, host);
+    EXPECT_EQ(HostPath("C:\\A+B.TXT"), c + "/a+b.txt");
+    EXPECT_EQ(HostPath("C:\\CON"), c + "/con");
+    EXPECT_EQ(HostPath("C:\\[x].txt"), c + "/[x].txt");
+    EXPECT_EQ(HostPath("C:\\ lead"), c + "/ lead");
+    HFile file = Open("C:\\CON", 0x01, 0x20);
+    char buffer[8] = {};
+    std::uint16_t done = 0;
+    EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &done), 0);
+    EXPECT_EQ(std::string(buffer, done), "con");
+    EXPECT_EQ(DosClose(file), 0);
+    EXPECT_EQ(DosReplaceFile("C:\\A+B.TXT", "new", 3), 0);
+    EXPECT_EQ(Read("a+b.txt"), "new");
+    EXPECT_EQ(DosMove("C:\\[x].txt", "C:\\X.TXT", 0), 0);
+    EXPECT_EQ(Read("X.TXT"), "[x].txt");
 }
 
 TEST_F(FilesTest, MoveRenamesWithinADrive) {

@@ -163,10 +163,14 @@ TEST(FsNames, DosPathText) {
         ApplyComponents(components, test.more);
         EXPECT_EQ(components, test.result);
     }
-    EXPECT_TRUE(IsCreatableName("New File+[1].txt"));
-    EXPECT_TRUE(IsCreatableName(" a "));
+    for (const char* name : {"New File(1).txt", "a ", "a b", "CONX", "COM5", "LPT4.TXT", "LPT",
+                             "CON~1", "xcon", "{A}.TXT", "A-B", "A'B"}) {
+        EXPECT_TRUE(IsCreatableName(name)) << name;
+    }
     for (const char* name : {"", " ", "   ", ".", "..", "a*b", "a?b", "a:b", "a|b", "a<b", "a>b",
-                             "a\"b", "a\x1F", "\x7F"}) {
+                             "a\"b", "a\x1F", "\x7F", " a", " a ", "A+B.TXT", "A;B", "A=B",
+                             "[X].TXT", "A,B", "A]B", "CON", "con", "Con.txt", "PRN", "AUX.BAT",
+                             "NUL", "nul.", "COM1", "com4.x", "LPT1", "LPT3.DOC", "CON .TXT"}) {
         EXPECT_FALSE(IsCreatableName(name)) << name;
     }
 }
