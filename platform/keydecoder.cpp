@@ -232,6 +232,24 @@ constexpr TermPrefix kTermPrefixes[] = {
     {"rxvt", TermKind::Rxvt},   {"urxvt", TermKind::Rxvt},
 };
 
+// The terminfo names of the keys that an extra table may give.
+struct NamedKey {
+    const char* name;
+    Key key;
+    unsigned mods;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"kbs", Key::Backspace, 0}, {"kcuu1", Key::Up, 0},     {"kcud1", Key::Down, 0},
+    {"kcub1", Key::Left, 0},    {"kcuf1", Key::Right, 0},  {"khome", Key::Home, 0},
+    {"kend", Key::End, 0},      {"kpp", Key::PgUp, 0},     {"knp", Key::PgDn, 0},
+    {"kich1", Key::Ins, 0},     {"kdch1", Key::Del, 0},    {"kcbt", Key::Tab, kModShift},
+    {"kent", Key::KpEnter, 0},  {"kb2", Key::Begin, 0},    {"kf1", Key::F1, 0},
+    {"kf2", Key::F2, 0},        {"kf3", Key::F3, 0},       {"kf4", Key::F4, 0},
+    {"kf5", Key::F5, 0},        {"kf6", Key::F6, 0},       {"kf7", Key::F7, 0},
+    {"kf8", Key::F8, 0},        {"kf9", Key::F9, 0},       {"kf10", Key::F10, 0},
+    {"kf11", Key::F11, 0},      {"kf12", Key::F12, 0},
+};
+
 // ---- Building key records ------------------------------------------------------------------
 
 constexpr std::uint8_t kEsc = 0x1B;
@@ -364,6 +382,8 @@ unsigned ModsOf(std::uint32_t parameter) {
     return mods;
 }
 
+using Extra = KeyDecoder::ExtraKey;
+
 // What one step of the scanner found.
 struct Step {
     enum Kind { NeedMore, Used, TooLong } kind;
@@ -372,10 +392,31 @@ struct Step {
 
 class Scanner {
 public:
-    Scanner(const std::string& held, TermKind kind, bool final, std::vector<DecodedKey>& keys)
-        : bytes_(held), kind_(kind), final_(final), keys_(keys) {}
+    Scanner(const std::string& held, TermKind kind, bool final, std::vector<DecodedKey>& keys,
+            const std::vector<Extra>& extra)
+        : bytes_(held), kind_(kind), final_(final), keys_(keys), extra_(extra) {}
 
     Step Next() {
+        if (!extra_.empty()) {
+            // The longest of the terminal's own strings that the bytes start with; while the
+            // bytes could still grow into a longer one, wait for the rest.
+            const Extra* best = nullptr;
+            bool longer = false;
+            for (const Extra& entry : extra_) {
+                const std::string& form = entry.bytes;
+                if (bytes_.size() < form.size()) {
+                    longer = longer || form.compare(0, bytes_.size(), bytes_) == 0;
+                } else if (bytes_.compare(0, form.size(), form) == 0 &&
+                           (best == nullptr || form.size() > best->bytes.size())) {
+                    best = &entry;
+                }
+            }
+            if (longer && !final_) return Step{Step::NeedMore, 0};
+            if (best != nullptr) {
+                AddKey(static_cast<Key>(best->key), best->mods);
+                return Used(best->bytes.size());
+            }
+        }
         std::uint8_t b0 = Byte(0);
         if (b0 == kEsc) return Escape();
         if (b0 < 0x80) {
@@ -611,6 +652,7 @@ private:
     TermKind kind_;
     bool final_;
     std::vector<DecodedKey>& keys_;
+    const std::vector<Extra>& extra_;
 };
 
 bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
@@ -632,6 +674,22 @@ TermKind TermKindFromName(const char* term) {
 
 KeyDecoder::KeyDecoder(TermKind kind, std::uint32_t escTimeoutMs)
     : kind_(kind), escTimeoutMs_(escTimeoutMs) {}
+
+void KeyDecoder::SetKeyStrings(const std::vector<KeyString>& keys) {
+    extra_.clear();
+    for (const KeyString& key : keys) {
+        if (key.bytes.empty()) continue;
+        bool taken = false;
+        for (const ExtraKey& entry : extra_) taken = taken || entry.bytes == key.bytes;
+        if (taken) continue;
+        for (const NamedKey& named : kNamedKeys) {
+            if (key.name == named.name) {
+                extra_.push_back(ExtraKey{key.bytes, static_cast<std::uint8_t>(named.key), named.mods});
+                break;
+            }
+        }
+    }
+}
 
 void KeyDecoder::Feed(std::uint8_t byte, std::uint32_t nowMs) {
     if (Pending() && static_cast<std::int32_t>(nowMs - Deadline()) > 0) Expire(nowMs);
@@ -693,7 +751,7 @@ void KeyDecoder::Decode(std::uint32_t nowMs, bool final) {
     std::vector<DecodedKey> keys;
     while (!held_.empty()) {
         keys.clear();
-        Step step = Scanner(held_, kind_, final, keys).Next();
+        Step step = Scanner(held_, kind_, final, keys, extra_).Next();
         if (step.kind == Step::NeedMore) break;
         for (const DecodedKey& key : keys) Emit(key.chr, key.scan, key.shift, nowMs);
         if (step.kind == Step::TooLong) {

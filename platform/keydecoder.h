@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -29,6 +30,24 @@ public:
     static constexpr std::size_t kMaxSequence = 48;
 
     explicit KeyDecoder(TermKind kind = TermKind::Xterm, std::uint32_t escTimeoutMs = 25);
+
+    // A key string of the terminal's own: the terminfo name of the key (kcuu1, kf1, kbs ...)
+    // and the bytes the terminal sends for it.
+    struct KeyString {
+        std::string name;
+        std::string bytes;
+    };
+    // An extra table, read before the built-in forms: the terminal's key strings that are
+    // none of those forms (ESC A for Up, ^K ...). Where several have the same bytes, the
+    // first wins; names the decoder does not know are left out.
+    void SetKeyStrings(const std::vector<KeyString>& keys);
+
+    // The extra table as the decoder keeps it.
+    struct ExtraKey {
+        std::string bytes;
+        std::uint8_t key;    // the decoder's own key number
+        unsigned mods;
+    };
 
     // Bytes fed later than Deadline() first time out what is held, as Timeout would have.
     void Feed(std::uint8_t byte, std::uint32_t nowMs);
@@ -53,6 +72,7 @@ private:
 
     TermKind kind_;
     std::uint32_t escTimeoutMs_;
+    std::vector<ExtraKey> extra_;
     std::string held_;            // bytes of an unfinished sequence
     std::uint32_t heldSince_ = 0; // time of the last byte held
     bool skipping_ = false;       // inside an overlong sequence, waiting for its final byte

@@ -34,7 +34,20 @@ Look LookOf(std::uint8_t attr, bool colour);
 // The SGR sequence that sets look from the terminal's initial state (ESC [ 0 ; ... m).
 std::string SgrFor(const Look& look);
 
-class ScreenWriter {
+// What the terminal console draws through: the screen writer below for the terminals of the
+// ESC [ forms, the terminfo writer (screen_writer_terminfo.h) for the others.
+class TerminalWriter {
+public:
+    virtual ~TerminalWriter() = default;
+    virtual void SetTerminalSize(std::uint16_t rows, std::uint16_t columns) = 0;
+    virtual void Forget() = 0;
+    virtual void Paint(std::size_t first, const std::uint8_t* cells, std::size_t count,
+                       std::string& out) = 0;
+    virtual void MoveCursor(std::uint16_t row, std::uint16_t col, std::string& out) = 0;
+    virtual std::size_t TakeRowsWritten() = 0;
+};
+
+class ScreenWriter : public TerminalWriter {
 public:
     // backColourErase: the terminal erases with the current background colour (terminfo's
     // bce); without it an erase is used only where it gives the terminal's default colours.
@@ -50,11 +63,11 @@ public:
     // The terminal's own size, which may differ from the screen's: a line feed scrolls the
     // whole screen only when the screen is as high as the terminal, and an erase to the end
     // of a row touches only the screen's cells when it is as wide. Both start as the screen's.
-    void SetTerminalSize(std::uint16_t rows, std::uint16_t columns);
+    void SetTerminalSize(std::uint16_t rows, std::uint16_t columns) override;
 
     // The terminal may show anything now: every cell, the cursor position and the current
     // colours become unknown, so the next paint writes every cell it is given.
-    void Forget();
+    void Forget() override;
     // Only the cursor position and the colours are unknown (others wrote to the terminal).
     void ForgetCursor();
 
@@ -62,9 +75,9 @@ public:
     // attribute bytes, as in the screen copy) from cell index first on. Cells that the
     // terminal already shows are skipped; cells past the screen are ignored.
     void Paint(std::size_t first, const std::uint8_t* cells, std::size_t count,
-               std::string& out);
+               std::string& out) override;
     // Appends a move of the terminal cursor to (row, col), if it is not there already.
-    void MoveCursor(std::uint16_t row, std::uint16_t col, std::string& out);
+    void MoveCursor(std::uint16_t row, std::uint16_t col, std::string& out) override;
 
     // What the shadow holds for a cell: false when the terminal's content there is unknown.
     bool Shown(std::size_t cell, std::uint8_t& chr, std::uint8_t& attr) const;
@@ -74,7 +87,7 @@ public:
 
     // The number of rows in which cells were written (or erased) since the last call, which
     // starts the count again. A scroll is not counted: it moves rows whole in one step.
-    std::size_t TakeRowsWritten();
+    std::size_t TakeRowsWritten() override;
 
 private:
     struct ShadowCell {

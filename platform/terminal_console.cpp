@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/screen_writer_terminfo.h"
 #include "platform/terminal_restore.h"
 
 namespace zk {
@@ -82,8 +83,28 @@ TerminalConsole::TerminalConsole(int inFd, int outFd, int errFd, TerminalSetting
       settings_(std::move(settings)),
       decoder_(TermKindFromName(settings_.term.c_str()), settings_.escTimeoutMs) {
     const std::string& term = settings_.term;
-    knowsShape_ = !(term.empty() || term == "dumb" || StartsWith(term, "linux") ||
-                    StartsWith(term, "vt"));
+    knowsShape_ = settings_.ansi && !(term.empty() || term == "dumb" ||
+                                      StartsWith(term, "linux") || StartsWith(term, "vt"));
+    if (!settings_.keys.empty()) {
+        std::vector<KeyDecoder::KeyString> keys;
+        for (const KeyString& key : settings_.keys) keys.push_back({key.name, key.bytes});
+        decoder_.SetKeyStrings(keys);
+    }
+    if (settings_.ansi) {
+        controls_ = Controls{kSyncBegin, kSyncEnd,    kKeypadOn, "\x1b>",
+                             kHideCursor, kShowCursor, "\x1b[m",  "\x1b[H\x1b[2J"};
+    } else {
+        // Synchronized output is an ESC [ extension that no such entry announces.
+        const TerminfoStrings& s = settings_.strings;
+        controls_ = Controls{"",
+                             "",
+                             TerminfoPut(s.smkx),
+                             TerminfoPut(s.rmkx),
+                             TerminfoPut(s.civis),
+                             TerminfoPut(s.cnorm),
+                             TerminfoPut(s.sgr0),
+                             TerminfoPut(s.clear)};
+    }
 }
 
 TerminalConsole::~TerminalConsole() { Close(); }
@@ -99,6 +120,10 @@ Result TerminalConsole::Open() {
     if (failed_ != 0) return failed_;
     if (isatty(inFd_) == 0 || isatty(outFd_) == 0) {
         Fail(kErrInvalidHandle, "not a terminal");
+        return failed_;
+    }
+    if (!settings_.refusal.empty()) {
+        Fail(kErrTerminalType, settings_.refusal);
         return failed_;
     }
     winsize size{};
@@ -126,8 +151,15 @@ Result TerminalConsole::Open() {
     }
     if (!writer_) {  // the rows stay as first found: the programs size their copy once
         rows_ = static_cast<std::uint16_t>(std::min<unsigned>(rows, kMaxRows));
-        writer_ = std::make_unique<ScreenWriter>(rows_, kColumns, settings_.colour,
-                                                 settings_.utf8, settings_.backColourErase);
+        if (settings_.ansi) {
+            writer_ = std::make_unique<ScreenWriter>(rows_, kColumns, settings_.colour,
+                                                     settings_.utf8, settings_.backColourErase);
+        } else {
+            auto terminfo = std::make_unique<TerminfoWriter>(rows_, kColumns, settings_.colour,
+                                                             settings_.utf8, settings_.strings);
+            terminfo_ = terminfo.get();
+            writer_ = std::move(terminfo);
+        }
         std::size_t cells = static_cast<std::size_t>(rows_) * kColumns;
         copy_.assign(cells * 2, 0);
         for (std::size_t i = 0; i < cells; ++i) {
@@ -138,8 +170,9 @@ Result TerminalConsole::Open() {
     } else {
         Disturbed();  // the shell has written since the last close
     }
-    writer_->SetTerminalSize(static_cast<std::uint16_t>(std::min<unsigned>(rows, 0xFFFF)),
-                             static_cast<std::uint16_t>(std::min<unsigned>(columns, 0xFFFF)));
+    terminalRows_ = static_cast<std::uint16_t>(std::min<unsigned>(rows, 0xFFFF));
+    terminalColumns_ = static_cast<std::uint16_t>(std::min<unsigned>(columns, 0xFFFF));
+    writer_->SetTerminalSize(terminalRows_, terminalColumns_);
 
     termios raw = saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -160,9 +193,9 @@ Result TerminalConsole::Open() {
     }
 
     kitty_ = settings_.probeKeyboard && Probe();
-    std::string modes = kKeypadOn;
+    std::string modes = controls_.keypadOn;
     if (kitty_) modes += kKittyPush;
-    if (cursorType_.attr == kHidden) modes += kHideCursor;
+    if (cursorType_.attr == kHidden) modes += controls_.hideCursor;
     modes += CursorShapeSequence();
     WriteAll(modes);
     BuildRestore();
@@ -209,10 +242,10 @@ std::string TerminalConsole::CursorShapeSequence() const {
 }
 
 std::string TerminalConsole::RestoreBytes() const {
-    std::string restore = kSyncEnd;
-    restore += "\x1b[m";
+    std::string restore = controls_.syncEnd;
+    restore += controls_.reset;
     if (kitty_) restore += "\x1b[<u";
-    restore += "\x1b>";
+    restore += controls_.keypadOff;
     if (shapeChanged_) restore += "\x1b[0 q";
     int row = -1;
     int col = 0;
@@ -223,14 +256,8 @@ std::string TerminalConsole::RestoreBytes() const {
         // The program drew but never placed the cursor: below what it drew.
         row = std::min(lowestPaintedRow_ + 1, rows_ - 1);
     }
-    if (row >= 0) {
-        restore += "\x1b[";
-        AppendNumber(static_cast<unsigned>(row + 1), restore);
-        restore += ';';
-        AppendNumber(static_cast<unsigned>(col + 1), restore);
-        restore += 'H';
-    }
-    restore += kShowCursor;
+    if (row >= 0) restore += CursorTo(static_cast<unsigned>(row), static_cast<unsigned>(col));
+    restore += controls_.showCursor;
     // As the DOS command interpreter did before its prompt: a cursor left inside a row gets
     // a line end, so the shell's prompt starts on the row below and overwrites nothing.
     if (row >= 0 && col != 0) restore += "\r\n";
@@ -239,9 +266,9 @@ std::string TerminalConsole::RestoreBytes() const {
 
 void TerminalConsole::BuildRestore() {
     if (!RestoreServes(this)) return;
-    std::string resume = kKeypadOn;
+    std::string resume = controls_.keypadOn;
     if (kitty_) resume += kKittyPush;
-    if (cursorType_.attr == kHidden) resume += kHideCursor;
+    if (cursorType_.attr == kHidden) resume += controls_.hideCursor;
     if (shapeChanged_) resume += CursorShapeSequence();
     RestoreSetBytes(RestoreBytes(), resume);
 }
@@ -284,11 +311,33 @@ void TerminalConsole::Disturbed() {
     writer_->Forget();
     // A resize may have made the terminal larger or smaller than the screen: the writer
     // scrolls the whole terminal and erases to its last column only while they match.
+    // A resize also makes the terminal move or drop what it showed: the repaint clears it
+    // first, so that nothing stale stays outside the screen or in the cells never written.
     winsize size{};
     if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+        if (size.ws_row != terminalRows_ || size.ws_col != terminalColumns_) clearDue_ = true;
+        terminalRows_ = size.ws_row;
+        terminalColumns_ = size.ws_col;
         writer_->SetTerminalSize(size.ws_row, size.ws_col);
     }
     repaintDue_ = true;
+}
+
+bool TerminalConsole::TooSmall() const {
+    return terminalRows_ < rows_ || terminalColumns_ < kColumns;
+}
+
+std::string TerminalConsole::CursorTo(unsigned row, unsigned col) const {
+    if (terminfo_ != nullptr) {
+        return terminfo_->CursorAddress(static_cast<std::uint16_t>(row),
+                                        static_cast<std::uint16_t>(col));
+    }
+    std::string cup = "\x1b[";
+    AppendNumber(row + 1, cup);
+    cup += ';';
+    AppendNumber(col + 1, cup);
+    cup += 'H';
+    return cup;
 }
 
 void TerminalConsole::ResumeIfNeeded() {
@@ -301,6 +350,25 @@ void TerminalConsole::Repaint(std::string& body) {
     // After a disturbance the writer knows no cell, so this paints every cell the program
     // has written; cells it never wrote keep whatever the terminal shows.
     repaintDue_ = false;
+    if (clearDue_) {
+        body += controls_.reset;
+        body += controls_.clear;
+        writer_->Forget();
+        clearDue_ = false;
+    }
+    if (TooSmall()) {
+        // Nothing of the screen fits: a notice in the middle of the terminal until it does,
+        // and then a clear and a repaint of the whole screen.
+        std::string notice = "terminal too small: 80x" + std::to_string(rows_) + " needed, " +
+                             std::to_string(terminalColumns_) + "x" +
+                             std::to_string(terminalRows_) + " now";
+        if (notice.size() >= terminalColumns_) notice.resize(terminalColumns_ - 1u);
+        body += CursorTo(terminalRows_ / 2u,
+                         static_cast<unsigned>(terminalColumns_ - notice.size()) / 2u);
+        body += notice;
+        clearDue_ = true;
+        return;
+    }
     std::size_t cells = written_.size();
     for (std::size_t i = 0; i < cells;) {
         if (!written_[i]) {
@@ -324,12 +392,12 @@ void TerminalConsole::Frame(std::string& body) {
     // nothing there.
     const bool sync = writer_->TakeRowsWritten() > 1;
     if (body.empty()) return;
-    std::string frame = sync ? kSyncBegin : "";
+    std::string frame = sync ? controls_.syncBegin : "";
     frame += body;
-    if (cursorType_.attr != kHidden && cursorPlaced_) {
+    if (cursorType_.attr != kHidden && cursorPlaced_ && !TooSmall()) {
         writer_->MoveCursor(cursorRow_, cursorCol_, frame);
     }
-    if (sync) frame += kSyncEnd;
+    if (sync) frame += controls_.syncEnd;
     WriteAll(frame);
 }
 
@@ -360,7 +428,9 @@ Result TerminalConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t le
         lowestPaintedRow_ =
             std::max(lowestPaintedRow_, static_cast<int>((endCell - 1) / kColumns));
         if (repaintDue_) Repaint(body);
-        writer_->Paint(firstCell, &copy_[2 * firstCell], endCell - firstCell, body);
+        if (!TooSmall()) {
+            writer_->Paint(firstCell, &copy_[2 * firstCell], endCell - firstCell, body);
+        }
     } else if (repaintDue_) {
         Repaint(body);
     }
@@ -393,7 +463,7 @@ Result TerminalConsole::SetCurPos(std::uint16_t row, std::uint16_t col) {
     cursorPlaced_ = true;
     cursorRow_ = row;
     cursorCol_ = col;
-    if (cursorType_.attr != kHidden) {
+    if (cursorType_.attr != kHidden && !TooSmall()) {
         std::string move;
         writer_->MoveCursor(row, col, move);
         WriteAll(move);
@@ -427,10 +497,10 @@ Result TerminalConsole::SetCurType(const CursorType& type) {
         bytes += shape;
         shapeChanged_ = !shape.empty() && shape != "\x1b[0 q";
     }
-    if (hide && !wasHidden) bytes += kHideCursor;
+    if (hide && !wasHidden) bytes += controls_.hideCursor;
     if (!hide && wasHidden) {
         if (cursorPlaced_) writer_->MoveCursor(cursorRow_, cursorCol_, bytes);
-        bytes += kShowCursor;
+        bytes += controls_.showCursor;
     }
     WriteAll(bytes);
     BuildRestore();
@@ -537,6 +607,8 @@ Result TerminalConsole::FlushKeys() {
 }
 
 void TerminalConsole::Bell() {
+    // A terminal of a type the console refused gets nothing at all.
+    if (failed_ == kErrTerminalType) return;
     if (open_ || isatty(outFd_) != 0) WriteAll("\a");
 }
 

@@ -19,6 +19,14 @@
 
 namespace zk {
 
+// The result of a failed Open for a terminal whose type it cannot draw on (TERM=dumb, an
+// entry without cursor addressing); the other failures are 6 (not a terminal) and 31 (too
+// small).
+constexpr Result kErrTerminalType = 21;
+
+class TerminalWriter;
+class TerminfoWriter;
+
 class TerminalConsole : public Console {
 public:
     // The process's own terminal: standard input, output and error, settings from the
@@ -65,6 +73,10 @@ private:
     void Frame(std::string& body);
     void ReadInput();
     void ResumeIfNeeded();
+    // Whether the terminal is smaller than the screen now (after a resize).
+    bool TooSmall() const;
+    // The cursor address of (row, col) in the terminal's own form.
+    std::string CursorTo(unsigned row, unsigned col) const;
     std::string CursorShapeSequence() const;
     // The bytes that undo every mode, put the cursor where the program left it and show it.
     std::string RestoreBytes() const;
@@ -84,7 +96,16 @@ private:
     std::uint16_t rows_ = 25;
     std::vector<std::uint8_t> copy_;
     std::vector<bool> written_;    // cells the program has written since open
-    std::unique_ptr<ScreenWriter> writer_;
+    std::unique_ptr<TerminalWriter> writer_;
+    TerminfoWriter* terminfo_ = nullptr;  // the writer, when it is the terminfo one
+    // The terminal's own strings for the console's modes: the ESC [ forms, or the entry's.
+    struct Controls {
+        std::string syncBegin, syncEnd, keypadOn, keypadOff, hideCursor, showCursor, reset,
+            clear;
+    } controls_;
+    std::uint16_t terminalRows_ = 0;     // the terminal's size as last seen
+    std::uint16_t terminalColumns_ = 0;
+    bool clearDue_ = false;        // resized: the next repaint clears the terminal first
     int lowestPaintedRow_ = -1;
     bool repaintDue_ = false;      // the next transfer paints every written cell
 

@@ -1,144 +1,143 @@
-// What the terminal console learns of its environment: the terminal's colours from its
-// compiled terminfo entry, the locale's character set, ESCDELAY and whether the line is a
-// remote one.
+// What the terminal console learns of its environment: the terminal's terminfo entry
+// (through libtinfo), the locale's character set, ESCDELAY and whether the line is a remote
+// one.
 #include "platform/terminal_env.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <iterator>
-#include <utility>
-#include <vector>
-
-#include "platform/split.h"
+#include <cstring>
 
 namespace zk {
 
 namespace {
 
-std::uint16_t ReadU16(const std::string& data, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
-                                      (static_cast<unsigned char>(data[at + 1]) << 8));
+// libtinfo's term.h defines a macro for every capability name (lines, columns, bell ...);
+// its functions are declared here instead, as the library exports them.
+extern "C" {
+int setupterm(const char* name, int fd, int* error);
+char* tigetstr(const char* capname);
+int tigetnum(const char* capname);
+int tigetflag(const char* capname);
+char* tiparm(const char* str, ...);
 }
 
-// The header of a compiled terminfo entry: the size of its numbers (2 bytes in the legacy
-// format, 4 in the extended-number one) and the sizes of its first sections.
-struct EntryHeader {
-    std::size_t numberSize = 0;
-    std::size_t namesSize = 0;
-    std::size_t boolCount = 0;
-    std::size_t numberCount = 0;
-};
-constexpr std::size_t kHeaderSize = 12;
-
-// False when data is no compiled terminfo entry.
-bool ReadHeader(const std::string& data, EntryHeader& header) {
-    if (data.size() < kHeaderSize) return false;
-    std::uint16_t magic = ReadU16(data, 0);
-    header.numberSize = magic == 0x011A ? 2 : magic == 0x021E ? 4 : 0;
-    if (header.numberSize == 0) return false;
-    header.namesSize = ReadU16(data, 2);
-    header.boolCount = ReadU16(data, 4);
-    header.numberCount = ReadU16(data, 6);
-    return true;
+// A string capability of the entry set up, empty when absent or cancelled.
+std::string Capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+    return value;
 }
 
-// The colours number of a compiled terminfo entry, -1 when absent or unreadable.
-int ColoursFromEntry(const std::string& data) {
-    constexpr std::size_t kColoursIndex = 13;
-    EntryHeader header;
-    if (!ReadHeader(data, header)) return -1;
-    if (header.numberCount <= kColoursIndex) return 0;
-    std::size_t numbers = kHeaderSize + header.namesSize + header.boolCount;
-    numbers += numbers & 1;  // the numbers start on an even offset
-    std::size_t at = numbers + kColoursIndex * header.numberSize;
-    if (at + header.numberSize > data.size()) return -1;
-    std::int32_t value = static_cast<std::int16_t>(ReadU16(data, at));
-    if (header.numberSize == 4) {
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadU16(data, at)) |
-                                          (static_cast<std::uint32_t>(ReadU16(data, at + 2)) << 16));
-    }
-    return value < 0 ? 0 : static_cast<int>(value);
-}
-
-// Whether a compiled terminfo entry states bce (boolean 28 in the standard order).
-bool BackColourEraseFromEntry(const std::string& data) {
-    constexpr std::size_t kBceIndex = 28;
-    EntryHeader header;
-    if (!ReadHeader(data, header)) return false;
-    std::size_t at = kHeaderSize + header.namesSize + kBceIndex;
-    return header.boolCount > kBceIndex && at < data.size() && data[at] == 1;
-}
-
-// A whole small file. Plain reads: a C++ file stream would set up the stream library's locale
-// machinery, some hundreds of kilobytes of resident pages in every program's start.
-bool ReadFile(const std::string& path, std::string& data) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    data.clear();
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            return n == 0;
-        }
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-// The compiled terminfo entry of term, searched as the terminfo library searches: TERMINFO,
-// ~/.terminfo, TERMINFO_DIRS (an empty part for the system's directories), then those.
-bool ReadTerminfoEntry(const std::string& term, std::string& data) {
-    if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return false;
-    std::vector<std::string> dirs;
-    if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
-        dirs.emplace_back(own);
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        dirs.push_back(std::string(home) + "/.terminfo");
-    }
-    const char* system[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
-                            "/usr/lib/terminfo"};
-    if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr && *list != '\0') {
-        for (std::string& dir : SplitList(list, ':')) {
-            if (dir.empty()) {
-                dirs.insert(dirs.end(), std::begin(system), std::end(system));
-            } else {
-                dirs.push_back(std::move(dir));
+// What a capability with two parameters gives, without its padding ($<...>).
+std::string Expanded(const std::string& capability, int first, int second) {
+    if (capability.empty()) return "";
+    const char* text = tiparm(capability.c_str(), first, second);
+    std::string out;
+    for (const char* at = text != nullptr ? text : ""; *at != '\0'; ++at) {
+        if (at[0] == '$' && at[1] == '<') {
+            const char* close = std::strchr(at, '>');
+            if (close != nullptr) {
+                at = close;
+                continue;
             }
         }
+        out += *at;
     }
-    dirs.insert(dirs.end(), std::begin(system), std::end(system));
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
-    for (const std::string& dir : dirs) {
-        if (ReadFile(dir + "/" + term[0] + "/" + term, data) ||
-            ReadFile(dir + "/" + hex + "/" + term, data)) {
-            return true;
-        }
-    }
-    return false;
+    return out;
 }
+
+// Whether the entry set up is a terminal of the ESC [ forms that the screen writer sends:
+// cursor addressing, erase to the end of the row and the scrolling region in those forms,
+// and no other carriage return or reverse index.
+bool EntryIsAnsi() {
+    auto absentOr = [](const char* name, const char* form) {
+        std::string value = Expanded(Capability(name), 0, 0);
+        return value.empty() || value == form;
+    };
+    return Expanded(Capability("cup"), 4, 9) == "\x1b[5;10H" &&
+           Expanded(Capability("el"), 0, 0) == "\x1b[K" &&
+           Expanded(Capability("csr"), 1, 9) == "\x1b[2;10r" && absentOr("ri", "\x1bM") &&
+           absentOr("cr", "\r");
+}
+
+// The key capabilities that the key decoder knows, in the order in which they win when an
+// entry gives several of them the same bytes (Backspace before the cursor left of ^H).
+constexpr const char* kKeyCapabilities[] = {
+    "kbs",   "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kpp",  "knp",
+    "kich1", "kdch1", "kcbt",  "kent",  "kb2",   "kf1",   "kf2",  "kf3",  "kf4",
+    "kf5",   "kf6",   "kf7",   "kf8",   "kf9",   "kf10",  "kf11", "kf12",
+};
 
 }  // namespace
 
+bool ReadTerminfo(const std::string& term, TerminalSettings& settings) {
+    if (term.empty()) return false;
+    int error = 0;
+    // Standard output's line speed decides tputs' padding; its size is not asked here.
+    if (setupterm(term.c_str(), STDOUT_FILENO, &error) != 0 && error != 1) return false;
+    if (error != 1) return false;
+    int colours = tigetnum("colors");
+    if (colours < 0) colours = 0;
+    settings.backColourErase = tigetflag("bce") > 0;
+    settings.refusal.clear();
+    settings.keys.clear();
+    const std::string cup = Capability("cup");
+    if (cup.empty()) {
+        settings.refusal = "terminal type '" + term +
+                           "' cannot place the cursor: its terminfo entry has no cup";
+    } else if (tigetflag("hc") > 0 || tigetflag("os") > 0) {
+        settings.refusal = "terminal type '" + term +
+                           "' cannot erase what it has shown: its terminfo entry states " +
+                           (tigetflag("hc") > 0 ? "hc (hardcopy)" : "os (overstrike)");
+    }
+    settings.ansi = EntryIsAnsi();
+    settings.strings = TerminfoStrings{};
+    if (!settings.ansi) {
+        TerminfoStrings& s = settings.strings;
+        s.cup = cup;
+        s.clear = Capability("clear");
+        s.sgr0 = Capability("sgr0");
+        s.setaf = Capability("setaf");
+        s.setab = Capability("setab");
+        s.bold = Capability("bold");
+        s.rev = Capability("rev");
+        s.smso = Capability("smso");
+        s.civis = Capability("civis");
+        s.cnorm = Capability("cnorm");
+        s.smkx = Capability("smkx");
+        s.rmkx = Capability("rmkx");
+        s.colours = colours;
+        s.autoMargins = tigetflag("am") > 0;
+        s.eatNewline = tigetflag("xenl") > 0;
+        // Colours need both strings; otherwise the monochrome looks.
+        if (s.setaf.empty() || s.setab.empty()) colours = 0;
+    }
+    settings.colour = settings.colour && colours >= 8;
+    for (const char* name : kKeyCapabilities) {
+        std::string bytes = Capability(name);
+        if (bytes.empty() || bytes.compare(0, 2, "\x1b[") == 0 || bytes.compare(0, 2, "\x1bO") == 0) {
+            continue;
+        }
+        settings.keys.push_back(KeyString{name, bytes});
+    }
+    return true;
+}
+
 int TerminfoColours(const std::string& term) {
-    std::string data;
-    return ReadTerminfoEntry(term, data) ? ColoursFromEntry(data) : -1;
+    TerminalSettings settings;
+    if (!ReadTerminfo(term, settings)) return -1;
+    int colours = tigetnum("colors");
+    return colours < 0 ? 0 : colours;
 }
 
 bool TerminfoBackColourErase(const std::string& term) {
-    std::string data;
-    return ReadTerminfoEntry(term, data) && BackColourEraseFromEntry(data);
+    TerminalSettings settings;
+    return ReadTerminfo(term, settings) && settings.backColourErase;
 }
 
 bool LocaleIsUtf8() {
@@ -166,14 +165,9 @@ TerminalSettings TerminalSettings::FromEnvironment() {
     const char* term = std::getenv("TERM");
     settings.term = term != nullptr ? term : "";
     const char* noColour = std::getenv("NO_COLOR");
-    std::string entry;
-    int colours = -1;
-    if (ReadTerminfoEntry(settings.term, entry)) {
-        colours = ColoursFromEntry(entry);
-        settings.backColourErase = BackColourEraseFromEntry(entry);
-    }
-    settings.colour = !(noColour != nullptr && *noColour != '\0') && settings.term != "dumb" &&
-                      !(colours >= 0 && colours < 8);
+    settings.colour = !(noColour != nullptr && *noColour != '\0');
+    // A TERM that the database does not know is taken for an ESC [ terminal in colour.
+    ReadTerminfo(settings.term, settings);
     settings.utf8 = LocaleIsUtf8();
     bool ssh = std::getenv("SSH_CONNECTION") != nullptr || std::getenv("SSH_TTY") != nullptr;
     settings.escTimeoutMs = ssh ? 100 : 25;
@@ -183,7 +177,8 @@ TerminalSettings TerminalSettings::FromEnvironment() {
         long ms = std::strtol(delay, &end, 10);
         if (*end == '\0' && ms >= 0) settings.escTimeoutMs = static_cast<std::uint32_t>(std::min(ms, 5000L));
     }
-    settings.probeKeyboard = settings.term != "dumb";
+    // The keyboard probe's two queries are ESC [ forms: only for the terminals that take them.
+    settings.probeKeyboard = settings.ansi && settings.refusal.empty();
     return settings;
 }
 

@@ -132,6 +132,26 @@ TEST(TerminalOpen, RefusesWhatIsNotATerminal) {
     close(fds[1]);
 }
 
+// A terminal type that the console cannot draw on: its one line, the open's own result, and
+// not one byte to the terminal.
+TEST(TerminalOpen, RefusesATerminalThatCannotPlaceTheCursor) {
+    Pty pty;
+    ErrorPipe errors;
+    termios before = pty.Modes();
+    TerminalSettings settings = QuietSettings("dumb");
+    settings.refusal = "terminal type 'dumb' cannot place the cursor: its terminfo entry has no cup";
+    TerminalConsole console(pty.Slave(), pty.Slave(), errors.WriteEnd(), settings);
+    EXPECT_EQ(console.Open(), kErrTerminalType);
+    VideoMode mode;
+    EXPECT_EQ(console.GetMode(mode), kErrTerminalType);
+    console.Bell();
+    console.Close();
+    EXPECT_EQ(errors.Read(), settings.refusal + "\n");
+    EXPECT_TRUE(SameModes(pty.Modes(), before));
+    EXPECT_EQ(console.BytesWritten(), 0u);
+    EXPECT_EQ(pty.ReadQuiet(10), "");
+}
+
 TEST(TerminalOpen, RowsFollowTheTerminalWithinLimits) {
     struct Case {
         unsigned short columns;
@@ -354,6 +374,49 @@ TEST_F(TerminalTest, DisturbanceRepaintsEveryWrittenCell) {
     EXPECT_EQ(Output(), "");
 }
 
+// A resize below the screen's size: one notice in the middle of the terminal and nothing of
+// the screen; back to a size that holds it: the terminal cleared and every written cell
+// painted again. The same for a terminal that grows: nothing stale stays outside the screen.
+TEST_F(TerminalTest, ShrinkShowsANoticeUntilTheScreenFitsAgain) {
+    TerminalConsole& console = Make();
+    ASSERT_EQ(console.Open(), 0);
+    ASSERT_EQ(Write(console, "first", 1, 0), 0);
+    ASSERT_EQ(Write(console, "second", 9, 40, 0x4E), 0);
+    Output();
+    pty_.Resize(20, 60);
+    raise(SIGWINCH);
+    ASSERT_EQ(Write(console, "third", 12, 0), 0);
+    EXPECT_EQ(Output(), "\x1b[m\x1b[H\x1b[2J\x1b[11;9Hterminal too small: 80x25 needed, 60x20 now");
+    // Transfers and cursor moves while too small write nothing.
+    ASSERT_EQ(Write(console, "fourth", 13, 0), 0);
+    ASSERT_EQ(console.SetCurPos(5, 5), 0);
+    EXPECT_EQ(Output(), "");
+    // Still too small: 80 x 24. A notice that does not fit the row is cut.
+    pty_.Resize(24, 30);
+    raise(SIGWINCH);
+    ASSERT_EQ(Write(console, "x", 0, 0), 0);
+    EXPECT_EQ(Output(), "\x1b[m\x1b[H\x1b[2J\x1b[13;1Hterminal too small: 80x25 nee");
+    pty_.Resize(30, 100);
+    raise(SIGWINCH);
+    ASSERT_EQ(Write(console, "y", 0, 1), 0);
+    std::string repaint = Output();
+    EXPECT_EQ(repaint.rfind("\x1b[?2026h\x1b[m\x1b[H\x1b[2J", 0), 0u) << repaint;
+    for (const char* text : {"xy", "first", "second", "third", "fourth"}) {
+        EXPECT_NE(repaint.find(text), std::string::npos) << text << " in " << repaint;
+    }
+    EXPECT_EQ(repaint.find("too small"), std::string::npos);
+    // Growing clears too; a disturbance without a new size (a resume) does not.
+    pty_.Resize(40, 120);
+    raise(SIGWINCH);
+    ASSERT_EQ(Write(console, "z", 0, 2), 0);
+    EXPECT_EQ(Output().rfind("\x1b[?2026h\x1b[m\x1b[H\x1b[2J", 0), 0u);
+    raise(SIGWINCH);
+    ASSERT_EQ(Write(console, "w", 0, 3), 0);
+    std::string same = Output();
+    EXPECT_EQ(same.find("\x1b[2J"), std::string::npos) << same;
+    EXPECT_NE(same.find("first"), std::string::npos) << same;
+}
+
 TEST_F(TerminalTest, RepaintsAtOnceWhenResizedWhileWaitingForAKey) {
     TerminalConsole& console = Make();
     ASSERT_EQ(console.Open(), 0);
@@ -556,102 +619,110 @@ TEST(TerminalSettingsTest, LocaleCharacterSet) {
     }
 }
 
-// A compiled terminfo entry with the given colours number (16-bit or 32-bit numbers), and
-// with bce set or clear among 29 booleans (or only 3 booleans, all set, when bce is -1).
-std::string TerminfoEntry(int colours, bool wide, int numberCount = 15, int bce = -1) {
-    auto put16 = [](std::string& out, int value) {
-        out += static_cast<char>(value & 0xFF);
-        out += static_cast<char>((value >> 8) & 0xFF);
-    };
-    std::string names = "test|a test terminal";
-    names += '\0';
-    const int bools = bce < 0 ? 3 : 29;  // odd: the numbers start after a pad byte
-    std::string entry;
-    put16(entry, wide ? 0x021E : 0x011A);
-    put16(entry, static_cast<int>(names.size()));
-    put16(entry, bools);
-    put16(entry, numberCount);
-    put16(entry, 0);
-    put16(entry, 0);
-    entry += names;
-    if (bce < 0) {
-        entry.append(bools, '\1');
-    } else {
-        entry.append(28, '\1');  // every other flag set: only the bce byte may decide
-        entry += bce != 0 ? '\1' : '\0';
+// Compiles terminfo source into dir with the database's own compiler; false when tic is
+// missing or refuses the source.
+bool Compile(const test::TempDir& dir, const std::string& source) {
+    std::string file = dir.Path() + "/source.ti";
+    {
+        std::ofstream out(file);
+        out << source;
     }
-    if ((entry.size() & 1) != 0) entry += '\0';
-    for (int i = 0; i < numberCount; ++i) {
-        int value = i == 13 ? colours : (i == 0 ? 80 : -1);
-        put16(entry, value);
-        if (wide) put16(entry, value < 0 ? 0xFFFF : (value >> 16));
-    }
-    return entry;
+    std::string command = "tic -x -o '" + dir.Path() + "' '" + file + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
 }
 
-TEST(TerminalSettingsTest, TerminfoColours) {
+// Entries of a private database: colours, bce, and terminals with and without cursor
+// addressing in the ESC [ forms and in others.
+constexpr const char* kTestEntries =
+    "test-eight|eight colours,\n\tcolors#8, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, csr=\\E[%i%p1%d;%p2%dr,\n"
+    "test-wide|many colours,\n\tcolors#16777216, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, csr=\\E[%i%p1%d;%p2%dr,\n"
+    "test-none|no colours,\n\tcup=\\E[%i%p1%d;%p2%dH, el=\\E[K, csr=\\E[%i%p1%d;%p2%dr,\n"
+    "test-bce|bce,\n\tbce, colors#256, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, csr=\\E[%i%p1%d;%p2%dr,\n"
+    "test-nobce|no bce,\n\tcolors#256, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, csr=\\E[%i%p1%d;%p2%dr,\n"
+    "test-nocup|no cursor addressing,\n\tcolors#8, cr=\\r, el=\\E[K,\n"
+    "test-hardcopy|a printer,\n\thc, cup=\\E=%p1%' '%+%c%p2%' '%+%c,\n"
+    "test-own|cursor addressing of its own,\n\tam, colors#8, cup=\\E=%p1%' '%+%c%p2%' '%+%c,\n"
+    "\tsetaf=\\E<%p1%dF, setab=\\E<%p1%dB, sgr0=\\E<0>, kcuu1=^K, kcud1=\\EB, kf1=\\E[11~,\n"
+    "\tkbs=^H, kcub1=^H,\n"
+    "test-own-mono|cursor addressing of its own without colours,\n\tcolors#8, cup=\\E=%p1%' '%+%c%p2%' '%+%c, setaf=\\E<%p1%dF,\n"
+    // The ESC [ forms but a scrolling region of another form: drawn by its own strings.
+    "test-noregion|no scrolling region,\n\tcup=\\E[%i%p1%d;%p2%dH, el=\\E[K,\n";
+
+TEST(TerminalSettingsTest, TerminfoThroughTheLibrary) {
     test::TempDir dir;
-    dir.Write("t/test-eight", TerminfoEntry(8, false));
-    dir.Write("t/test-wide", TerminfoEntry(16777216, true));
-    dir.Write("t/test-none", TerminfoEntry(-1, false));
-    dir.Write("t/test-short", TerminfoEntry(0, false, 5));  // no colours field at all
-    dir.Write("74/test-hex", TerminfoEntry(256, false));   // the hexadecimal directory layout
-    dir.Write("t/test-broken", "not a terminfo entry");
+    ASSERT_TRUE(Compile(dir, kTestEntries)) << "tic is needed";
     ScopedEnv env;
     env.Set("TERMINFO", dir.Path().c_str());
+    env.Set("TERMINFO_DIRS", nullptr);
+    env.Set("NO_COLOR", nullptr);
     struct Case {
         const char* term;
         int colours;
-    };
-    const Case cases[] = {
-        {"test-eight", 8}, {"test-wide", 16777216}, {"test-none", 0}, {"test-short", 0},
-        {"test-hex", 256}, {"test-broken", -1},     {"no-such-terminal", -1},
-        {"../etc/passwd", -1}, {"", -1},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TerminfoColours(c.term), c.colours) << c.term;
-
-    // Fewer than 8 colours in the entry makes the mode monochrome.
-    env.Set("TERM", "test-none");
-    env.Set("NO_COLOR", nullptr);
-    EXPECT_FALSE(TerminalSettings::FromEnvironment().colour);
-    env.Set("TERM", "test-eight");
-    EXPECT_TRUE(TerminalSettings::FromEnvironment().colour);
-}
-
-TEST(TerminalSettingsTest, TerminfoBackColourErase) {
-    test::TempDir dir;
-    dir.Write("t/test-bce", TerminfoEntry(256, false, 15, 1));
-    dir.Write("t/test-nobce", TerminfoEntry(256, false, 15, 0));
-    dir.Write("t/test-wide-bce", TerminfoEntry(256, true, 15, 1));
-    dir.Write("t/test-few-flags", TerminfoEntry(8, false));  // three flags: bce is not among them
-    dir.Write("t/test-broken", "not a terminfo entry");
-    ScopedEnv env;
-    env.Set("TERMINFO", dir.Path().c_str());
-    struct Case {
-        const char* term;
         bool bce;
+        bool ansi;
+        bool colour;       // what the mode reports
+        const char* refused;  // a part of the refusal, nullptr when drawn
     };
     const Case cases[] = {
-        {"test-bce", true},          {"test-nobce", false}, {"test-wide-bce", true},
-        {"test-few-flags", false},   {"test-broken", false}, {"no-such-terminal", false},
-        {"", false},
+        {"test-eight", 8, false, true, true, nullptr},
+        {"test-wide", 16777216, false, true, true, nullptr},
+        {"test-none", 0, false, true, false, nullptr},
+        {"test-bce", 256, true, true, true, nullptr},
+        {"test-nobce", 256, false, true, true, nullptr},
+        {"test-nocup", 8, false, false, false, "'test-nocup' cannot place the cursor: its terminfo entry has no cup"},
+        {"test-hardcopy", 0, false, false, false, "'test-hardcopy' cannot erase what it has shown: its terminfo entry states hc"},
+        {"test-own", 8, false, false, true, nullptr},
+        {"test-own-mono", 8, false, false, false, nullptr},  // setaf without setab
+        {"test-noregion", 0, false, false, false, nullptr},
+        {"xterm-256color", 256, true, true, true, nullptr},  // the system's, past TERMINFO
+        {"vt220", 0, false, true, false, nullptr},
+        {"vt52", 0, false, false, false, nullptr},
+        {"dumb", 0, false, false, false, "terminal type 'dumb' cannot place the cursor"},
+        {"no-such-terminal", -1, false, true, true, nullptr},
+        {"../etc/passwd", -1, false, true, true, nullptr},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(TerminfoColours(c.term), c.colours) << c.term;
         EXPECT_EQ(TerminfoBackColourErase(c.term), c.bce) << c.term;
         env.Set("TERM", c.term);
-        EXPECT_EQ(TerminalSettings::FromEnvironment().backColourErase, c.bce) << c.term;
+        TerminalSettings settings = TerminalSettings::FromEnvironment();
+        EXPECT_EQ(settings.backColourErase, c.bce) << c.term;
+        EXPECT_EQ(settings.colour, c.colour) << c.term;
+        if (c.refused != nullptr) {
+            EXPECT_NE(settings.refusal.find(c.refused), std::string::npos) << settings.refusal;
+            EXPECT_EQ(settings.refusal.find('\n'), std::string::npos);
+        } else {
+            EXPECT_EQ(settings.refusal, "") << c.term;
+            EXPECT_EQ(settings.ansi, c.ansi) << c.term;
+            // The probe's queries are ESC [ forms.
+            EXPECT_EQ(settings.probeKeyboard, c.ansi) << c.term;
+        }
     }
-    // The colours of an entry with 29 flags are read past them.
-    EXPECT_EQ(TerminfoColours("test-bce"), 256);
+    // NO_COLOR wins over the entry.
+    env.Set("TERM", "test-own");
+    env.Set("NO_COLOR", "1");
+    EXPECT_FALSE(TerminalSettings::FromEnvironment().colour);
+    env.Set("NO_COLOR", nullptr);
+
+    // An entry of its own forms keeps its strings and the keys that are no ESC [ or ESC O
+    // form, in the order in which they win.
+    TerminalSettings own = TerminalSettings::FromEnvironment();
+    EXPECT_EQ(own.strings.cup, "\x1b=%p1%' '%+%c%p2%' '%+%c");
+    EXPECT_EQ(own.strings.sgr0, "\x1b<0>");
+    EXPECT_TRUE(own.strings.autoMargins);
+    EXPECT_FALSE(own.strings.eatNewline);
+    std::vector<std::string> keys;
+    for (const KeyString& key : own.keys) keys.push_back(key.name + "=" + key.bytes);
+    EXPECT_EQ(keys, (std::vector<std::string>{"kbs=\b", "kcuu1=\x0b", "kcud1=\x1b" "B", "kcub1=\b"}));
 }
 
 TEST(TerminalSettingsTest, TerminfoDirsAreSearchedInTheirOrder) {
     test::TempDir home;
     test::TempDir first;
     test::TempDir second;
-    first.Write("t/test-both", TerminfoEntry(8, false));
-    second.Write("t/test-both", TerminfoEntry(256, false));
-    second.Write("t/test-later", TerminfoEntry(88, false));
+    ASSERT_TRUE(Compile(first, "test-both|first,\n\tcolors#8, cup=\\E[%i%p1%d;%p2%dH,\n"));
+    ASSERT_TRUE(Compile(second, "test-both|second,\n\tcolors#256, cup=\\E[%i%p1%d;%p2%dH,\n"
+                                "test-later|later,\n\tcolors#88, cup=\\E[%i%p1%d;%p2%dH,\n"));
     ScopedEnv env;
     env.Set("TERMINFO", nullptr);
     env.Set("HOME", home.Path().c_str());
