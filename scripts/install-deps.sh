@@ -3,7 +3,7 @@
 # everything is already there; runs apt-get as root, through sudo for any other user.
 set -euo pipefail
 
-packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev tmux strace ncurses-bin ncurses-term
+packages=(cmake g++ make ninja-build libgtest-dev libgmock-dev libncurses-dev tmux strace ncurses-bin ncurses-term
           libvterm-dev clang libclang-rt-dev python3 man-db groff-base dpkg-dev file lintian)
 missing=()
 for package in "${packages[@]}"; do

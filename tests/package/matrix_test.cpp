@@ -16,8 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/terminal_models.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmux.h"
+
+#ifdef ZK_HAVE_VTERM
+#include <vterm.h>
+#endif
 
 namespace zk::test {
 namespace {
@@ -28,7 +33,9 @@ constexpr milliseconds kWait{10000};
 enum class Program { kSetup, kZkd, kZkcomp, kInstall };
 enum class Way {
     kKeyAndOut,     // start, one key, the program's own way out
-    kResize,        // start, smaller than 80 x 25 and back, one key, out
+    kResize,        // start, smaller than 80 x 25, larger, one key, out
+    kRefused,       // a terminal type it cannot draw on: one line, a failure, no byte out
+    kOwnStrings,    // a terminal of other forms: drawn with its entry's strings, its keys read
     kSignal,        // start, then the signal ends it
     kStopContinue,  // start, SIGTSTP, SIGCONT, one key, out
 };
@@ -47,6 +54,7 @@ struct Row {
 };
 
 constexpr const char* kUtf8 = "C.UTF-8";
+constexpr const char* kLangC = "C";
 
 #ifdef ZK_DIST_DIR
 constexpr const char* kDistDir = ZK_DIST_DIR;  // the built distribution, with INSTALL.EXE
@@ -71,8 +79,19 @@ constexpr Row kRows[] = {
      "setup under xterm-kitty (the keyboard probe finds no support in tmux): modes restored"},
     {"SetupVt220", Program::kSetup, "vt220", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
      "setup under vt220, a terminal without colours: monochrome only, modes restored"},
-    {"SetupDumb", Program::kSetup, "dumb", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
-     "setup under dumb: monochrome, no keyboard probe, still usable, modes restored"},
+    {"SetupDumb", Program::kSetup, "dumb", kUtf8, Way::kRefused, 0, Chars::kAny, true,
+     "setup under dumb: refused with one line naming the terminal, a failure status, not one byte to the terminal"},
+    {"SetupVt52", Program::kSetup, "vt52", kUtf8, Way::kOwnStrings, 0, Chars::kUtf8, true,
+     "setup under vt52: drawn with ESC Y addresses and no ESC [ at all, its ESC B is Down, modes restored"},
+    {"SetupAdm3a", Program::kSetup, "adm3a", kLangC, Way::kOwnStrings, 0, Chars::kAscii, true,
+     "setup under adm3a: drawn with ESC = addresses and no ESC [ at all, its ^J is Down, modes restored"},
+    {"SetupHp2382a", Program::kSetup, "hp2382a", kUtf8, Way::kOwnStrings, 0, Chars::kUtf8, true,
+     "setup under hp2382a: drawn with ESC & a addresses and its own attributes, no ESC [ at all, modes restored"},
+    // A sample of the database's other families: drawn by the entry's addresses, its Down read.
+    {"SetupWy50", Program::kSetup, "wy50", kUtf8, Way::kOwnStrings, 0, Chars::kUtf8, true,
+     "setup under wy50: drawn with its own addresses and attributes, no ESC [ at all, its Down read, modes restored"},
+    {"SetupH19", Program::kSetup, "h19", kUtf8, Way::kOwnStrings, 0, Chars::kUtf8, true,
+     "setup under h19: drawn with its own addresses, no ESC [ at all, its Down read, modes restored"},
     {"SetupUnknownTerm", Program::kSetup, "zk-no-such-terminal", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
      "setup under a TERM without terminfo: read as xterm, modes restored"},
     {"SetupNoTerm", Program::kSetup, nullptr, kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
@@ -91,8 +110,14 @@ constexpr Row kRows[] = {
      "Zkd under xterm-kitty: modes restored"},
     {"ZkdVt220", Program::kZkd, "vt220", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
      "Zkd under vt220: monochrome only, modes restored"},
-    {"ZkdDumb", Program::kZkd, "dumb", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
-     "Zkd under dumb: monochrome, still usable, modes restored"},
+    {"ZkdDumb", Program::kZkd, "dumb", kUtf8, Way::kRefused, 0, Chars::kAny, true,
+     "Zkd under dumb: refused with one line naming the terminal, a failure status, not one byte to the terminal"},
+    {"ZkdVt52", Program::kZkd, "vt52", kUtf8, Way::kOwnStrings, 0, Chars::kUtf8, true,
+     "Zkd under vt52: drawn with ESC Y addresses and no ESC [ at all, its ESC B is Down, modes restored"},
+    {"ZkdAdm3a", Program::kZkd, "adm3a", kLangC, Way::kOwnStrings, 0, Chars::kAscii, true,
+     "Zkd under adm3a: drawn with ESC = addresses, its ^J is Down, modes restored"},
+    {"ZkdTvi925", Program::kZkd, "tvi925", kUtf8, Way::kOwnStrings, 0, Chars::kUtf8, true,
+     "Zkd under tvi925: drawn with its own addresses and attributes, no ESC [ at all, its Down read, modes restored"},
     {"ZkdUnknownTerm", Program::kZkd, "zk-no-such-terminal", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
      "Zkd under a TERM without terminfo: modes restored"},
     {"ZkdNoTerm", Program::kZkd, nullptr, kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
@@ -130,9 +155,9 @@ constexpr Row kRows[] = {
 
     // A resize below 80 x 25 and back while the program runs.
     {"SetupResize", Program::kSetup, "xterm-256color", kUtf8, Way::kResize, 0, Chars::kUtf8, false,
-     "setup resized to 60 x 20 and back: no crash, the whole screen repainted once there is room, then usable"},
+     "setup resized to 60 x 20 and to 100 x 30: the notice in the middle, then the screen exactly and nothing else (libvterm), then usable"},
     {"ZkdResize", Program::kZkd, "xterm-256color", kUtf8, Way::kResize, 0, Chars::kUtf8, false,
-     "Zkd resized to 60 x 20 and back: no crash, the whole screen repainted once there is room, then usable"},
+     "Zkd resized to 60 x 20 and to 100 x 30: the notice in the middle, then the screen exactly and nothing else (libvterm), then usable"},
 
     // Signals from outside.
     {"SetupSigterm", Program::kSetup, "xterm-256color", kUtf8, Way::kSignal, SIGTERM, Chars::kUtf8, false,
@@ -175,8 +200,8 @@ constexpr Row kRows[] = {
      "install under xterm-kitty: modes restored"},
     {"InstallVt220", Program::kInstall, "vt220", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
      "install under vt220: monochrome only, modes restored"},
-    {"InstallDumb", Program::kInstall, "dumb", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, true,
-     "install under dumb: monochrome, still usable, modes restored"},
+    {"InstallDumb", Program::kInstall, "dumb", kUtf8, Way::kRefused, 0, Chars::kAny, true,
+     "install under dumb: refused with one line naming the terminal, a failure status, not one byte to the terminal"},
     {"InstallUnknownTerm", Program::kInstall, "zk-no-such-terminal", kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
      "install under a TERM without terminfo: modes restored"},
     {"InstallNoTerm", Program::kInstall, nullptr, kUtf8, Way::kKeyAndOut, 0, Chars::kUtf8, false,
@@ -186,7 +211,7 @@ constexpr Row kRows[] = {
     {"InstallLatin1", Program::kInstall, "xterm-256color", "en_US.ISO-8859-1", Way::kKeyAndOut, 0, Chars::kAscii, false,
      "install in an ISO-8859-1 locale: ASCII frames, no byte above 0x7F, modes restored"},
     {"InstallResize", Program::kInstall, "xterm-256color", kUtf8, Way::kResize, 0, Chars::kUtf8, false,
-     "install resized to 60 x 20 and back: no crash, the whole screen repainted once there is room, then usable"},
+     "install resized to 60 x 20 and to 100 x 30: the notice in the middle, then the screen exactly and nothing else (libvterm), then usable"},
     {"InstallSigterm", Program::kInstall, "xterm-256color", kUtf8, Way::kSignal, SIGTERM, Chars::kUtf8, false,
      "install ended by SIGTERM: dies by the signal, modes restored, cursor shown"},
     {"InstallSighup", Program::kInstall, "xterm-256color", kUtf8, Way::kSignal, SIGHUP, Chars::kUtf8, false,
@@ -226,6 +251,12 @@ char ProcessState(int pid) {
     std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
     std::size_t paren = stat.rfind(')');
     return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+std::string trimmedRow(const std::vector<std::string>& rows, int r) {
+    std::string text = static_cast<std::size_t>(r) < rows.size() ? rows[r] : "";
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 // True when every mode that the bytes turn on is turned off again after its last use.
@@ -380,6 +411,14 @@ protected:
         std::string before = ReadAll(Control("before.stty"));
         ASSERT_TRUE(WaitUntil([&] { return !ReadAll(Control("after.stty")).empty(); }));
         EXPECT_EQ(ReadAll(Control("after.stty")), before) << "stty settings changed";
+        if (row.way == Way::kRefused) {
+            EXPECT_EQ(ReadAll(Control("output")), "") << "bytes went to the terminal";
+            return;
+        }
+        if (row.way == Way::kOwnStrings) {
+            CheckOwnStrings();
+            return;
+        }
         EXPECT_EQ(session_->Format("#{cursor_flag}"), "1") << "cursor left hidden";
         EXPECT_EQ(session_->Format("#{keypad_flag}"), "0") << "keypad left in application mode";
         EXPECT_EQ(session_->Format("#{keypad_cursor_flag}"), "0") << "cursor keys left in application mode";
@@ -408,6 +447,63 @@ protected:
         }
     }
 
+    // The family model of the row's terminal type, if it has one.
+    static bool ModelOf(const char* term, test::Family& family) {
+        std::string name = term;
+        if (name == "vt52") family = test::Family::kVt52;
+        else if (name == "adm3a") family = test::Family::kAdm3a;
+        else if (name == "hp2382a") family = test::Family::kHp;
+        else return false;
+        return true;
+    }
+
+    // A terminal of other forms (tmux cannot show it): the program's bytes fed into the
+    // family's model, which must know every sequence in them and show the program's last
+    // screen; no ESC [ form at all.
+    void CheckOwnStrings() {
+        const Row& row = GetParam();
+        std::string bytes = ReadAll(Control("output"));
+        EXPECT_EQ(bytes.find("\x1b["), std::string::npos) << "an ESC [ form went to " << row.term;
+        // The lead-in of the entry's cursor addresses (what two of them have in common).
+        std::string one = RunCapture("tput -T " + std::string(row.term) + " cup 1 2");
+        std::string other = RunCapture("tput -T " + std::string(row.term) + " cup 3 4");
+        std::size_t common = 0;
+        while (common < one.size() && common < other.size() && one[common] == other[common]) ++common;
+        ASSERT_GT(common, 0u);
+        std::size_t addresses = 0;
+        for (std::size_t at = bytes.find(one.substr(0, common)); at != std::string::npos;
+             at = bytes.find(one.substr(0, common), at + 1)) {
+            ++addresses;
+        }
+        EXPECT_GT(addresses, 10u) << "the entry's cursor addresses are not used";
+        if (row.chars == Chars::kAscii) {
+            std::size_t high = 0;
+            while (high < bytes.size() && static_cast<unsigned char>(bytes[high]) <= 0x7F) ++high;
+            EXPECT_EQ(high, bytes.size()) << "a byte above 0x7F outside UTF-8, at " << high;
+        }
+        test::Family family;
+        if (!ModelOf(row.term, family)) return;
+        bool margins = RunCapture("tput -T " + std::string(row.term) + " am; echo $?").find('0') == 0;
+        test::FamilyScreen screen(family, 25, 80, margins);
+        ASSERT_TRUE(screen.Feed(bytes)) << screen.Error();
+        std::string shown;
+        for (int r = 0; r < 25; ++r) shown += screen.RowText(r) + "\n";
+        const char* last = row.program == Program::kSetup ? "The Z.ENV file was not updated" : "Zk directory display";
+        EXPECT_NE(shown.find(last), std::string::npos) << shown;
+    }
+
+    // Waits until the program has written nothing more for a moment; the bytes so far.
+    std::string QuietOutput() {
+        std::string bytes = ReadAll(Control("output"));
+        for (int tries = 0; tries < 100; ++tries) {
+            std::this_thread::sleep_for(milliseconds(100));
+            std::string now = ReadAll(Control("output"));
+            if (now == bytes) break;
+            bytes = now;
+        }
+        return bytes;
+    }
+
     TempDir drive_;
     TempDir control_;
     std::unique_ptr<TmuxSession> session_;
@@ -426,6 +522,30 @@ TEST_P(TerminalMatrix, LeavesTheTerminalAsItFoundIt) {
         CheckTerminalAfter();
         return;
     }
+    if (row.way == Way::kRefused) {
+        EXPECT_NE(session_->WaitExit(kWait), 0);
+        // The first line is the console's (a program may add its own failure's line).
+        std::string errors = ReadAll(Control("stderr"));
+        EXPECT_EQ(errors.substr(0, errors.find('\n')),
+                  "terminal type '" + std::string(row.term) + "' cannot place the cursor: its terminfo entry has no cup");
+        CheckTerminalAfter();
+        return;
+    }
+    if (row.way == Way::kOwnStrings) {
+        // tmux is no such terminal: the bytes tell what was drawn.
+        const char* last = row.program == Program::kSetup ? "Save settings" : "Esc";
+        ASSERT_TRUE(WaitUntil([&] { return ReadAll(Control("output")).find(last) != std::string::npos; }));
+        std::size_t drawn = QuietOutput().size();
+        std::string down = RunCapture("tput -T " + std::string(row.term) + " kcud1");
+        session_->SendBytes(down);
+        EXPECT_TRUE(WaitUntil([&] { return ReadAll(Control("output")).size() > drawn; }))
+            << "the entry's Down key moved nothing";
+        QuietOutput();
+        session_->SendKeys("Escape");
+        EXPECT_EQ(session_->WaitExit(kWait), 0);
+        CheckTerminalAfter();
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(WaitDrawn());
     switch (row.way) {
         case Way::kKeyAndOut:
@@ -433,22 +553,74 @@ TEST_P(TerminalMatrix, LeavesTheTerminalAsItFoundIt) {
             WayOut();
             break;
         case Way::kResize: {
-            std::string full = session_->ScreenText();
-            // The repaint that the smaller size causes, then the size it had.
-            std::size_t written = ReadAll(Control("output")).size();
+            std::vector<std::string> full = session_->Capture();
+            std::string before = QuietOutput();
             session_->Resize(60, 20);
             ASSERT_TRUE(WaitUntil([&] { return session_->Format("#{window_width}x#{window_height}") == "60x20"; }));
-            ASSERT_TRUE(WaitUntil([&] { return ReadAll(Control("output")).size() > written; }))
-                << "no repaint after the resize";
-            session_->Resize(80, 25);
-            ASSERT_TRUE(WaitUntil([&] { return session_->ScreenText() == full; }))
-                << "not repainted in full:\n"
-                << session_->ScreenText();
+            const std::string notice = "terminal too small: 80x25 needed, 60x20 now";
+            ASSERT_TRUE(WaitUntil([&] { return session_->ScreenText().find(notice) != std::string::npos; }))
+                << "no notice while too small:\n" << session_->ScreenText();
+            std::string small = QuietOutput();
+            session_->Resize(100, 30);
+            ASSERT_TRUE(WaitUntil([&] { return session_->Format("#{window_width}x#{window_height}") == "100x30"; }));
+            ASSERT_TRUE(WaitUntil([&] { return session_->ScreenText().find(notice) == std::string::npos; }))
+                << "the notice stayed:\n" << session_->ScreenText();
+            std::string large = QuietOutput();
+#ifdef ZK_HAVE_VTERM
+            // The oracle: a terminal of each size in turn, fed the bytes written at that size.
+            VTerm* vt = vterm_new(25, 80);
+            vterm_set_utf8(vt, 1);
+            VTermScreen* screen = vterm_obtain_screen(vt);
+            vterm_screen_reset(screen, 1);
+            auto rowText = [&](int r, int columns) {
+                std::string text;
+                for (int c = 0; c < columns; ++c) {
+                    VTermScreenCell cell;
+                    vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+                    char32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+                    // As UTF-8, to compare with tmux's rows.
+                    if (ch < 0x80) {
+                        text += static_cast<char>(ch);
+                    } else if (ch < 0x800) {
+                        text += static_cast<char>(0xC0 | (ch >> 6));
+                        text += static_cast<char>(0x80 | (ch & 0x3F));
+                    } else {
+                        text += static_cast<char>(0xE0 | (ch >> 12));
+                        text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+                        text += static_cast<char>(0x80 | (ch & 0x3F));
+                    }
+                }
+                while (!text.empty() && text.back() == ' ') text.pop_back();
+                return text;
+            };
+            auto trimmed = [](std::string text) {
+                while (!text.empty() && text.back() == ' ') text.pop_back();
+                return text;
+            };
+            vterm_input_write(vt, before.data(), before.size());
+            for (int r = 0; r < 25; ++r) EXPECT_EQ(rowText(r, 80), trimmed(full[r])) << "before, row " << r;
+            vterm_set_size(vt, 20, 60);
+            vterm_input_write(vt, small.data() + before.size(), small.size() - before.size());
+            for (int r = 0; r < 20; ++r) {
+                EXPECT_EQ(rowText(r, 60), r == 10 ? std::string(8, ' ') + notice : "") << "too small, row " << r;
+            }
+            vterm_set_size(vt, 30, 100);
+            vterm_input_write(vt, large.data() + small.size(), large.size() - small.size());
+            for (int r = 0; r < 30; ++r) {
+                EXPECT_EQ(rowText(r, 100), r < 25 ? trimmed(full[r]) : "") << "larger, row " << r;
+            }
+            vterm_free(vt);
+#endif
+            std::vector<std::string> now = session_->Capture();
+            for (int r = 0; r < 25; ++r) EXPECT_EQ(trimmedRow(now, r), trimmedRow(full, r)) << "row " << r;
             EXPECT_NE(ProcessState(pid_), '?');
             OneKey();
             WayOut();
             break;
         }
+        case Way::kRefused:
+        case Way::kOwnStrings:
+            break;  // handled above
         case Way::kSignal:
             ASSERT_EQ(kill(pid_, row.signal), 0);
             EXPECT_EQ(session_->WaitExit(kWait), 128 + row.signal);

@@ -707,3 +707,59 @@ TEST(KeyDecoderTerminfo, RxvtUnicode) {
 
 }  // namespace
 }  // namespace zk
+
+namespace zk {
+namespace {
+
+// The terminal's own key strings as an extra table, read before the built-in forms: the
+// longest that the bytes start with wins, a prefix of one waits for the rest (and times out
+// into what the built-in forms make of it), and the first of two with the same bytes wins.
+TEST(KeyDecoderExtraTable, TheTerminalsOwnKeyStrings) {
+    const std::vector<KeyDecoder::KeyString> table = {
+        {"kbs", "\b"},         {"kcuu1", "\x1b" "A"}, {"kcud1", "\x0b"}, {"kcub1", "\b"},
+        {"kf1", "\x1b?p"},     {"kf2", "\x1b?pq"},    {"kcbt", "\x1bi"}, {"knoname", "\x1bz"},
+    };
+    struct TableCase {
+        std::string bytes;
+        std::vector<std::uint16_t> codes;
+    };
+    const TableCase cases[] = {
+        {"\x1b" "A", {0x48E0}},             // Up, not Alt+A
+        {"\x0b", {0x50E0}},                 // ^K is Down here, not Ctrl+K
+        {"\b", {0x0E08}},                   // kbs came first
+        {"\x1b?p", {0x3B00}},               // F1 once the timeout says no longer one comes
+        {"\x1b?pq", {0x3C00}},              // the longer one
+        {"\x1b?px", {0x3B00, 0x2D78}},      // F1, then x
+        {"\x1bi", {0x0F00}},                // Shift+Tab
+        {"\x1bz", {0x2C00}},                // a name the decoder does not know: Alt+z
+        {"\x1b[A", {0x48E0}},               // the built-in forms still work
+        {"a\x1b" "Ab", {0x1E61, 0x48E0, 0x3062}},
+        {"\x1b", {0x011B}},                 // a lone Esc still times out into Esc
+    };
+    for (const TableCase& c : cases) {
+        KeyDecoder decoder;
+        decoder.SetKeyStrings(table);
+        decoder.Feed(c.bytes.data(), c.bytes.size(), 1000);
+        decoder.Timeout(5000);
+        std::vector<std::uint16_t> codes;
+        KeyRecord key;
+        while (decoder.Pop(key)) codes.push_back(Code(key));
+        EXPECT_EQ(codes, c.codes) << Show(c.bytes);
+    }
+    // Without the table the same bytes are the built-in keys.
+    EXPECT_EQ(Code(Decode("\x1b" "A").at(0)), 0x1E00);  // Alt+A
+    // A prefix waits: nothing comes out until the rest or the timeout.
+    KeyDecoder decoder;
+    decoder.SetKeyStrings(table);
+    decoder.Feed("\x1b?", 2, 1000);
+    EXPECT_TRUE(decoder.Empty());
+    EXPECT_TRUE(decoder.Pending());
+    decoder.Feed("p", 1, 1001);
+    decoder.Feed("q", 1, 1002);
+    KeyRecord key;
+    ASSERT_TRUE(decoder.Pop(key));
+    EXPECT_EQ(Code(key), 0x3C00);
+}
+
+}  // namespace
+}  // namespace zk

@@ -1,0 +1,159 @@
+// Every entry of the system's terminfo database (toe -a): the console either takes it for a
+// terminal of the screen writer's ESC [ forms, or draws on it with the entry's own strings,
+// or refuses it with one line that names it and says what it lacks. The entries drawn with
+// their own strings draw a screen here, in process, and every byte of it must be one of the
+// entry's own strings or a character.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/screen_writer_terminfo.h"
+#include "platform/terminal_env.h"
+
+extern "C" {
+char* tigetstr(const char* capname);
+int tigetflag(const char* capname);
+}
+
+namespace zk {
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::vector<std::string> DatabaseNames() {
+    std::vector<std::string> names;
+    std::string listing = Output("toe -a 2>/dev/null");
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        std::size_t end = listing.find('\n', at);
+        if (end == std::string::npos) end = listing.size();
+        std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        std::size_t cut = line.find_first_of(" \t");
+        std::string name = line.substr(0, cut);
+        if (!name.empty() && (names.empty() || names.back() != name)) names.push_back(name);
+    }
+    return names;
+}
+
+bool Present(const char* capability) {
+    const char* value = tigetstr(capability);
+    return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+// The cells of a sample screen: text, box characters, every attribute class.
+std::vector<std::uint8_t> SampleScreen(int variant) {
+    std::vector<std::uint8_t> cells;
+    const std::uint8_t attrs[] = {0x07, 0x1F, 0x70, 0x0F, 0x4E, 0x9F, 0x30, 0x07};
+    for (int i = 0; i < 25 * 80; ++i) {
+        int row = i / 80;
+        int col = i % 80;
+        std::uint8_t chr = static_cast<std::uint8_t>(col == 0 || col == 79 ? 0xB3 : 'a' + (row + col + variant) % 26);
+        if ((col + variant) % 7 == 0) chr = ' ';
+        cells.push_back(chr);
+        cells.push_back(attrs[(row + col / 10 + variant) % 8]);
+    }
+    return cells;
+}
+
+// Whether out is made only of the entry's strings (tokens), NUL padding and characters;
+// where it is not, why.
+std::string OnlyOwnStrings(const std::string& out, const std::vector<std::string>& tokens) {
+    std::vector<std::string> byFirst[256];  // the tokens by their first byte
+    for (const std::string& token : tokens) {
+        if (!token.empty()) byFirst[static_cast<unsigned char>(token[0])].push_back(token);
+    }
+    std::size_t at = 0;
+    while (at < out.size()) {
+        std::size_t best = 0;
+        for (const std::string& token : byFirst[static_cast<unsigned char>(out[at])]) {
+            if (token.size() > best && out.compare(at, token.size(), token) == 0) best = token.size();
+        }
+        if (best > 0) {
+            at += best;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(out[at]);
+        if (c == 0 || (c >= 0x20 && c < 0x7F)) {
+            ++at;
+            continue;
+        }
+        char hex[64];
+        std::snprintf(hex, sizeof hex, "byte 0x%02x at %zu of %zu", c, at, out.size());
+        return hex;
+    }
+    return "";
+}
+
+TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
+    std::vector<std::string> names = DatabaseNames();
+    if (names.empty()) GTEST_SKIP() << "toe is not installed";
+    std::map<std::string, int> kinds;
+    for (const std::string& name : names) {
+        TerminalSettings settings;
+        settings.utf8 = false;
+        if (!ReadTerminfo(name, settings)) {
+            // The library sets up no generic entry (gn): it reports it as it reports a name
+            // it does not know, and the console takes both as an ESC [ terminal.
+            EXPECT_NE(Output("infocmp -1 '" + name + "' 2>/dev/null").find("\tgn,"), std::string::npos)
+                << name << ": an entry that the library does not set up";
+            ++kinds["generic"];
+            continue;
+        }
+        if (!settings.refusal.empty()) {
+            ++kinds["refused"];
+            EXPECT_TRUE(!Present("cup") || tigetflag("hc") > 0 || tigetflag("os") > 0) << name;
+            EXPECT_NE(settings.refusal.find("'" + name + "'"), std::string::npos) << settings.refusal;
+            EXPECT_EQ(settings.refusal.find('\n'), std::string::npos) << name;
+            continue;
+        }
+        ASSERT_TRUE(Present("cup")) << name;
+        if (settings.ansi) {
+            ++kinds["ansi"];
+            EXPECT_EQ(TerminfoPut(tigetstr("cup"), 4, 9).find("\x1b[5;10H"), 0u) << name;
+            continue;
+        }
+        ++kinds["own"];
+        const TerminfoStrings& s = settings.strings;
+        std::vector<std::string> tokens;
+        for (const std::string* capability : {&s.sgr0, &s.bold, &s.rev, &s.smso}) {
+            if (!capability->empty()) tokens.push_back(TerminfoPut(*capability));
+        }
+        for (int colour = 0; colour < 16 && settings.colour; ++colour) {
+            tokens.push_back(TerminfoPut(s.setaf, colour));
+            tokens.push_back(TerminfoPut(s.setab, colour));
+        }
+        for (int row = 0; row < 25; ++row) {
+            for (int col = 0; col < 80; ++col) tokens.push_back(TerminfoPut(s.cup, row, col));
+        }
+        TerminfoWriter writer(25, 80, settings.colour, false, s);
+        std::string out;
+        std::vector<std::uint8_t> first = SampleScreen(0);
+        writer.Paint(0, first.data(), 25 * 80, out);
+        std::vector<std::uint8_t> second = SampleScreen(3);
+        writer.Paint(0, second.data(), 25 * 80, out);
+        ASSERT_GT(out.size(), 2000u) << name;
+        std::string why = OnlyOwnStrings(out, tokens);
+        EXPECT_EQ(why, "") << name << ": not its own string";
+    }
+    // The database is the whole of it, not a few entries.
+    EXPECT_GT(kinds["ansi"], 300) << "ncurses-term is needed";
+    EXPECT_GT(kinds["own"], 500);
+    EXPECT_GT(kinds["refused"], 200);
+    for (const auto& [kind, count] : kinds) RecordProperty(kind, count);
+}
+
+}  // namespace
+}  // namespace zk
