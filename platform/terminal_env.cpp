@@ -18,8 +18,11 @@ namespace {
 
 // libtinfo's term.h defines a macro for every capability name (lines, columns, bell ...);
 // its functions are declared here instead, as the library exports them.
+// (TERMINAL is a pointer the library hands out and takes back.)
 extern "C" {
 int setupterm(const char* name, int fd, int* error);
+void* set_curterm(void* terminal);
+int del_curterm(void* terminal);
 char* tigetstr(const char* capname);
 int tigetnum(const char* capname);
 int tigetflag(const char* capname);
@@ -78,9 +81,15 @@ constexpr const char* kKeyCapabilities[] = {
 bool ReadTerminfo(const std::string& term, TerminalSettings& settings) {
     if (term.empty()) return false;
     int error = 0;
-    // Standard output's line speed decides tputs' padding; its size is not asked here.
-    if (setupterm(term.c_str(), STDOUT_FILENO, &error) != 0 && error != 1) return false;
-    if (error != 1) return false;
+    // Standard output's line speed decides tputs' padding; its size is not asked here. The
+    // entry set up before is dropped once this one is, and stays when there is none.
+    void* before = set_curterm(nullptr);
+    if ((setupterm(term.c_str(), STDOUT_FILENO, &error) != 0 && error != 1) || error != 1) {
+        void* failed = set_curterm(before);
+        if (failed != nullptr && failed != before) del_curterm(failed);
+        return false;
+    }
+    if (before != nullptr) del_curterm(before);
     int colours = tigetnum("colors");
     if (colours < 0) colours = 0;
     settings.backColourErase = tigetflag("bce") > 0;
