@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "install/shell_lines.h"
 #include "install/startup.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -355,8 +356,10 @@ int InstallMain(int, char**) {
     ScrWriteCharsAttr(" Install 2.0 ", 13, 0, 13, &state.colours.title, 0);
     ScrShow();
 
+    bool finished = false;
     if (InstallDialog() && InstallDirectories() && InstallCopyFiles() && StartupQuestions()) {
         InstallUpdateSettings();
+        finished = true;
     }
 
     state.messageRow = 22;
@@ -365,6 +368,8 @@ int InstallMain(int, char**) {
     ScrShow();
     VioSetCurPos(23, 1, 0);
     VioSetCurPos(23, 79, 0);
+    // Below the last screen: what a shell needs to use the installation.
+    if (finished) InstallPrintShellLines();
     return 0;
 }
 

@@ -138,6 +138,10 @@ std::FILE* PlatFOpen(const char* name, const char* mode, Result* error);
 // The host path of a DOS path (for tests and diagnostics). forCreate: the last component
 // may be missing, and is then taken as the program wrote it.
 Result PlatHostPath(const char* name, std::string& hostPath, bool forCreate);
+// The host directory that a drive letter maps. *standard (when given) tells whether every
+// program has that drive so without a ZK_DRIVES entry: C: on the home directory, Z: on the
+// host root. False when the letter is not mapped.
+bool PlatDriveRoot(char letter, std::string& root, bool* standard);
 
 // Packs a host time (seconds since the epoch) into local DOS date and time, clamped to
 // 1980-01-01 00:00:00 ... 2107-12-31 23:59:58.

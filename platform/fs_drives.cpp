@@ -69,12 +69,15 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
         std::signal(SIGXFSZ, SIG_IGN);
     }
 
+    std::string homeRoot;
     auto map = [&](int letter, const std::string& root, bool programDefault) {
         Drive& drive = state.drives[static_cast<std::size_t>(letter)];
         drive = Drive{};
         drive.mapped = true;
         drive.root = root;
         drive.programDefault = programDefault;
+        drive.standard = (letter == 'C' - 'A' && !homeRoot.empty() && root == homeRoot) ||
+                         (letter == 'Z' - 'A' && root == "/");
     };
     std::string real;
     const char* home = std::getenv("HOME");
@@ -82,7 +85,7 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
         const passwd* user = getpwuid(getuid());
         home = user != nullptr ? user->pw_dir : nullptr;
     }
-    if (home != nullptr && RealDirectory(home, real)) map('C' - 'A', real, false);
+    if (home != nullptr && RealDirectory(home, homeRoot)) map('C' - 'A', homeRoot, false);
     map('Z' - 'A', "/", false);
     if (programDir != nullptr && RealDirectory(programDir, real)) map(0, real, true);
 
@@ -177,6 +180,17 @@ Result PlatFilesInit(const char* drives, const char* programDir, std::string* wh
         directory = JoinHost(directory, host);
     }
     return result;
+}
+
+bool PlatDriveRoot(char letter, std::string& root, bool* standard) {
+    EnsureInit();
+    int n = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (n < 0 || n >= kDriveCount) return false;
+    const Drive& drive = State().drives[static_cast<std::size_t>(n)];
+    if (!drive.mapped) return false;
+    root = drive.root;
+    if (standard != nullptr) *standard = drive.standard;
+    return true;
 }
 
 // ---- current drive and directory --------------------------------------------------------

@@ -35,6 +35,7 @@ constexpr long kSettleMs = 3000;  // beyond the coarsest time stamps in use (2 s
 struct Drive {
     bool mapped = false;
     bool programDefault = false;  // A: taken from the program's directory, not from ZK_DRIVES
+    bool standard = false;        // as every program has it without ZK_DRIVES (C: home, Z: /)
     std::string root;             // real host path
     std::string current;          // current directory: "WORK\SUB", "" at the root
 };

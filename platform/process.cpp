@@ -133,6 +133,17 @@ Result DosFreeSeg(void* block) {
     return kNoError;
 }
 
+std::string PlatFindCommand(const char* name) {
+    const char* path = std::getenv("PATH");
+    for (const std::string& directory : SplitList(path != nullptr ? path : "", ':')) {
+        std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+        if (!Executable(candidate)) continue;
+        std::string real = RealPath(candidate);
+        if (!real.empty()) return real;
+    }
+    return std::string();
+}
+
 void PlatSetProgram(const char* argv0) {
     ProcessState& state = State();
     state.name = argv0 != nullptr ? argv0 : "";
@@ -142,13 +153,8 @@ void PlatSetProgram(const char* argv0) {
         state.hostPath = RealPath(state.name);
         if (state.hostPath.empty() && state.name[0] == '/') state.hostPath = state.name;
     } else {
-        // Started through PATH: the first executable of that name along it.
-        const char* path = std::getenv("PATH");
-        for (const std::string& directory : SplitList(path != nullptr ? path : "", ':')) {
-            std::string candidate = (directory.empty() ? "." : directory) + "/" + state.name;
-            if (Executable(candidate)) state.hostPath = RealPath(candidate);
-            if (!state.hostPath.empty()) break;
-        }
+        // Started through PATH.
+        state.hostPath = PlatFindCommand(state.name.c_str());
     }
     if (state.hostPath.empty()) state.hostPath = RealPath("/proc/self/exe");
 }

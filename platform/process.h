@@ -41,5 +41,8 @@ const char* PlatProgramHostPath();
 // The host directory that holds the program ("/" for one in the root); empty when the
 // program's host path is unknown.
 std::string PlatProgramDirectory();
+// The real host path of the first executable file of that name along PATH, as a shell finds
+// a command; empty when there is none.
+std::string PlatFindCommand(const char* name);
 
 }  // namespace zk

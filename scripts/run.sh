@@ -47,21 +47,7 @@ if [ "$program" = install ]; then
   # so that nothing of the user's own files is touched. The drive stays for what was installed.
   status=0
   ZK_DRIVES="C=$drive" "$root/build/dist/INSTALL.EXE" "$@" || status=$?
-  # The destination as the installer wrote it into AUTOEXEC.BAT, else the default.
-  z=$(grep -a -i '^SET Z=' "$drive/AUTOEXEC.BAT" 2>/dev/null | tail -n 1 | cut -d= -f2- | tr -d '\r' || true)
-  z=${z:-'C:\Z'}
-  echo
-  echo "the drive C: of this installation is $drive"
-  host=
-  case "$z" in
-    [Cc]:\\*) host="$drive/$(printf '%s' "${z:3}" | tr '\\' /)" ;;
-  esac
-  if [ -n "$host" ] && [ -x "$host/SETUP.EXE" ]; then
-    echo "start the installed setup with:"
-    echo "  ZK_DRIVES=C=$drive Z='$z' $host/SETUP.EXE"
-  else
-    echo "no setup was installed there"
-  fi
+  # The installer itself prints the lines for a shell (ZK_DRIVES, Z and the setup command).
   exit "$status"
 fi
 if [ "${ZK_KEEP_DRIVE:-}" = 1 ]; then

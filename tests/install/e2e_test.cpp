@@ -61,6 +61,11 @@ protected:
     void InstallWithDefaults(const std::string& system, const std::string& program = kDist,
                              const std::map<std::string, std::string>* env = nullptr) {
         TmuxSession session(ShellQuote(program + "/INSTALL.EXE"), env ? *env : Env(system));
+        ASSERT_NO_FATAL_FAILURE(AnswerWithDefaults(session, system));
+        EXPECT_EQ(session.WaitExit(), 0);
+    }
+    // Enter at both prompts and both questions of a running installer, up to its success.
+    static void AnswerWithDefaults(TmuxSession& session, const std::string& system) {
         ASSERT_TRUE(session.WaitFor("Where do you want Zk installed? C:\\Z"));
         session.SendKeys("Enter");
         ASSERT_TRUE(session.WaitFor("Which drive do you boot from? C"));
@@ -73,7 +78,6 @@ protected:
         ASSERT_TRUE(
             session.WaitFor("Zk has been successfully installed.  Please reboot before "
                             "running Zk."));
-        EXPECT_EQ(session.WaitExit(), 0);
     }
     // Every file of a distribution directory is in the installed directory, byte for byte,
     // with the same modification time.
@@ -266,6 +270,56 @@ TEST_F(InstallTerminalTest, ARelativeDestinationIsMadeAFullPath) {
     EXPECT_NE(env.find("\r\nRES=C:\\WORK\\ZKDIR\r\n"), std::string::npos);
     EXPECT_NE(env.find("\r\nMAC=C:\\WORK\\ZKDIR\\MAC\r\n"), std::string::npos);
     EXPECT_TRUE(drive.Exists("WORK/ZKDIR/MAC/"));
+}
+
+// Below the last screen the installer prints the lines a shell needs; run in a shell of
+// their own, they start setup on the installation.
+TEST_F(InstallTerminalTest, TheShellLinesAfterTheLastScreenMakeTheInstallationUsable) {
+    TempDir logs;
+    std::map<std::string, std::string> env = Env("dos");
+    env["PATH"] = "/usr/bin:/bin";  // no zk-setup: the installed SETUP.EXE is the command
+    TmuxSession session(ShellQuote(kDist + "/INSTALL.EXE"), env);
+    session.PipeOutput(logs / "pane");
+    ASSERT_NO_FATAL_FAILURE(AnswerWithDefaults(session, "dos"));
+    ASSERT_TRUE(session.WaitFor("export Z='C:\\Z'"));
+    EXPECT_EQ(session.WaitExit(), 0);
+    // The final text stays on the screen above the lines.
+    std::string screen = session.ScreenText();
+    EXPECT_LT(screen.find("Zk has been successfully installed."), screen.find("# Zk is installed"));
+
+    std::string pane = ReadHostFile(logs / "pane");
+    std::size_t at = pane.find("# Zk is installed in");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : pane.substr(at)) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    const std::string root = RealHostPath(drive.Path());
+    const std::vector<std::string> expected = {
+        "# Zk is installed in C:\\Z, that is " + root + "/Z.",
+        "# For a shell, put these lines into your profile (~/.profile):",
+        "export ZK_DRIVES='C=" + root + "'",
+        "export Z='C:\\Z'",
+        "# Then start setup on the installation with:",
+        "'" + root + "/Z/SETUP.EXE'",
+    };
+    EXPECT_EQ(lines, expected);
+
+    std::string commands;
+    for (const std::string& each : lines) {
+        if (each[0] != '#') commands += (commands.empty() ? "" : "; ") + each;
+    }
+    TmuxSession setup(commands);
+    ASSERT_TRUE(setup.WaitFor("Save settings"));
+    setup.SendKeys("Escape");
+    EXPECT_EQ(setup.WaitExit(), 0);
+    EXPECT_EQ(drive.Read("Z/Z.ENV"), InstalledEnv());
 }
 
 TEST_F(InstallTerminalTest, ExitLeavesTheDriveEmpty) {

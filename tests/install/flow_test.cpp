@@ -571,6 +571,32 @@ TEST_F(InstallTest, AReinstallationKeepsTheUsersSettings) {
     EXPECT_EQ(dir.Read("C/Z/ZK.HLP"), std::string("help\0file", 9));
 }
 
+// The settings update takes a Z.ENV of up to 16 MB; a larger one is left as it is.
+TEST_F(InstallTest, TheSettingsUpdateTakesUpTo16MB) {
+    const std::uint32_t limit = 16u * 1024 * 1024;
+    const std::string head = "RES=C:\\OLD\r\nQPATH=.\r\n";
+    for (std::uint32_t size : {limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        InstallReset();
+        ToolkitReset();
+        Remap();
+        std::string mine = head + std::string(size - head.size() - 2, 'x') + "\r\n";
+        ASSERT_EQ(mine.size(), size);
+        dir.Write("C/Z/Z.ENV", mine);
+        Keys({kEnter, kEnter, kEnter, kEnter});
+        Run();
+        std::string now = dir.Read("C/Z/Z.ENV");
+        if (size == limit) {
+            EXPECT_EQ(FinalText(), kSuccess);
+            EXPECT_EQ(now.substr(0, 20), "RES=C:\\Z\r\nQPATH=.\r\nx");
+            EXPECT_EQ(now.size(), size - 2);
+        } else {
+            EXPECT_EQ(FinalText(), "The Z.ENV file could not be updated.  Run setup.");
+            EXPECT_TRUE(now == mine);
+        }
+    }
+}
+
 TEST_F(InstallTest, AFirstInstallationCopiesTheSettings) {
     Keys({kEnter, kEnter, kEnter, kEnter});
     Run();
