@@ -2,6 +2,7 @@
 // a flush, one rename over the target and a flush of its directory.
 #include "platform/replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -148,19 +149,93 @@ mode_t CreationMask() {
     return mask;
 }
 
-// Gives the new file the replaced file's permission bits and, where the host lets us, its
-// owner; a new target gets what creating it would have given.
-void TakeOverStatus(int fd, const Pending& pending) {
+// Gives the new file the replaced file's owner, where the host lets us, and its permission
+// bits; a new target gets what creating it would have given. The owner goes first, since a
+// change of owner clears the set-id bits. Fails when the bits cannot be set: the new file
+// would otherwise take the name with the temporary file's mode.
+Result TakeOverStatus(int fd, const Pending& pending) {
+    mode_t mode = 0666 & ~CreationMask();
     if (pending.existed) {
-        fchmod(fd, pending.old.st_mode & 07777);
+        mode = pending.old.st_mode & 07777;
         if (pending.old.st_uid != geteuid() || pending.old.st_gid != getegid()) {
             if (fchown(fd, pending.old.st_uid, pending.old.st_gid) != 0) {
-                // Another owner cannot be given by an ordinary user; the bits stay.
+                // Another owner cannot be given by an ordinary user; the bits still are.
             }
         }
+    }
+    return fchmod(fd, mode) != 0 ? fs::FromErrno(errno) : Result{kNoError};
+}
+
+constexpr char kTempPrefix[] = ".zk-new-";
+constexpr std::size_t kTempNameLength = sizeof kTempPrefix - 1 + 6;
+
+// Creates the new file beside the target under a unique temporary name and locks it, so that
+// a replace of another process in the directory sees that it is being written. A sweep may
+// take a name between its creation and the lock: the file then has no name left (or the
+// sweep holds it), and another name is taken.
+int CreateTemporary(const std::string& directory, std::string& name) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        name = directory + "/" + kTempPrefix + "XXXXXX";
+        // mkostemp creates the name with O_EXCL, so an existing entry (a link included) is
+        // never opened, and picks another name until one is free.
+        int fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        int locked;
+        while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        struct stat status {};
+        if (locked != 0 && errno != EWOULDBLOCK) return fd;  // a file system without locks
+        if (locked == 0 && fstat(fd, &status) == 0 && status.st_nlink > 0) return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The directories swept in this run (host paths): once is enough, since the files a sweep
+// finds are those of runs that ended before.
+std::vector<std::string>& Swept() {
+    static std::vector<std::string> swept;
+    return swept;
+}
+
+// Removes the temporary files in a directory that no process holds: those of a replace that
+// was killed between its start and its end. A file held by its writer, or on a file system
+// without locks, is left alone, and so is anything that is not a regular file of that name.
+void SweepLeftovers(const std::string& directory) {
+    auto& swept = Swept();
+    if (std::find(swept.begin(), swept.end(), directory) != swept.end()) return;
+    swept.push_back(directory);
+    int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    int listFd = dup(dirFd);
+    DIR* list = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (list == nullptr) {
+        if (listFd >= 0) close(listFd);
+        close(dirFd);
         return;
     }
-    fchmod(fd, 0666 & ~CreationMask());
+    std::vector<std::string> candidates;
+    while (const dirent* entry = readdir(list)) {
+        if (std::strlen(entry->d_name) == kTempNameLength &&
+            std::strncmp(entry->d_name, kTempPrefix, sizeof kTempPrefix - 1) == 0) {
+            candidates.emplace_back(entry->d_name);
+        }
+    }
+    closedir(list);
+    for (const std::string& name : candidates) {
+        int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            unlinkat(dirFd, name.c_str(), 0);
+        }
+        close(fd);
+    }
+    close(dirFd);
 }
 
 // Flushes and closes the descriptors a batch holds; false when a flush failed.
@@ -262,10 +337,9 @@ Result DosReplaceBegin(const char* target, HFile* handle) {
         return result;
     };
 
-    // mkostemp creates the name with O_EXCL, so an existing entry (a link included) is never
-    // opened, and picks another name until one is free.
-    std::string name = DirectoryOf(pending.path) + "/.zk-new-XXXXXX";
-    int fd = mkostemp(name.data(), O_CLOEXEC);
+    std::string name;
+    SweepLeftovers(DirectoryOf(pending.path));
+    int fd = CreateTemporary(DirectoryOf(pending.path), name);
     if (fd >= 0) {
         pending.temp = name;
     } else {
@@ -302,8 +376,11 @@ Result DosReplaceCommit(HFile handle) {
         Forget(handle);
         return rc;
     }
+    // The lock on the new file stays until it has its name (a sweep in another process must
+    // not take it between the close and the rename), and goes then: the file is the target.
+    int keeper = fd < 0 ? -1 : dup(fd);
+    if (rc == kNoError) rc = TakeOverStatus(fd, pending);
     if (rc == kNoError) {
-        TakeOverStatus(fd, pending);
         Batch& batch = CurrentBatch();
         if (!batch.open) {
             if (fsync(fd) != 0) rc = kErrWriteFault;
@@ -335,6 +412,10 @@ Result DosReplaceCommit(HFile handle) {
         }
     } else {
         unlink(pending.temp.c_str());
+    }
+    if (keeper >= 0) {
+        flock(keeper, LOCK_UN);
+        close(keeper);
     }
     Forget(handle);
     return rc;

@@ -3,11 +3,14 @@
 // and the same-file check.
 #include "platform/replace.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +150,47 @@ TEST_F(ReplaceTest, APlantedTemporaryNameIsLeftAlone) {
     ASSERT_EQ(lstat(Host("z/Z$ENV.TMP").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_EQ(Names("z"), (std::set<std::string>{"Z$ENV.OLD", "Z$ENV.TMP", "Z.ENV"}));
+}
+
+TEST_F(ReplaceTest, LeftoversThatNoProcessHoldsAreRemoved) {
+    // What replaces killed before their end left, and what must stay: a file its writer
+    // holds (locked as a replace locks its own), a link, a directory and other names.
+    Write("z/Z.ENV", "old");
+    Write("outside", "precious");
+    Write("z/.zk-new-ABC123", "left by a kill");
+    Write("z/.zk-new-held01", "being written");
+    Write("z/.zk-new-longer1", "another name");
+    Write("z/zk-new-ABC123", "another name");
+    ASSERT_EQ(symlink(Host("outside").c_str(), Host("z/.zk-new-link01").c_str()), 0);
+    tmp.MakeDir("c/z/.zk-new-dir001");
+    int held = open(Host("z/.zk-new-held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    // A replace holds its own new file while it writes.
+    HFile handle = 0;
+    ASSERT_EQ(DosReplaceBegin("C:\\Z\\Z.ENV", &handle), 0);
+    std::set<std::string> names = Names("z");
+    EXPECT_EQ(names.count(".zk-new-ABC123"), 0u) << "the leftover went";
+    std::string own;
+    for (const std::string& name : names) {
+        if (name.rfind(".zk-new-", 0) == 0 && name.size() == 14 && name != ".zk-new-held01" &&
+            name != ".zk-new-link01" && name != ".zk-new-dir001") {
+            own = name;
+        }
+    }
+    ASSERT_FALSE(own.empty());
+    int probe = open(Host("z/" + own).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << "the new file is not held";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    close(probe);
+    Put(handle, "new");
+    ASSERT_EQ(DosReplaceCommit(handle), 0);
+    close(held);
+    EXPECT_EQ(Read("z/Z.ENV"), "new");
+    EXPECT_EQ(Read("outside"), "precious");
+    EXPECT_EQ(Names("z"), (std::set<std::string>{".zk-new-dir001", ".zk-new-held01", ".zk-new-link01",
+                                                 ".zk-new-longer1", "Z.ENV", "zk-new-ABC123"}));
 }
 
 TEST_F(ReplaceTest, AbandonAndShortWritesLeaveTheTargetAsItWas) {
