@@ -183,9 +183,20 @@ int CreateTemporary(const std::string& directory, std::string& name) {
         int locked;
         while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }
-        struct stat status {};
         if (locked != 0 && errno != EWOULDBLOCK) return fd;  // a file system without locks
-        if (locked == 0 && fstat(fd, &status) == 0 && status.st_nlink > 0) return fd;
+        if (locked == 0) {
+            struct stat status {};
+            if (fstat(fd, &status) != 0) {
+                // Held, and not to be told apart from a swept one: it goes, and so does the
+                // replace.
+                int error = errno;
+                unlink(name.c_str());
+                close(fd);
+                errno = error;
+                return -1;
+            }
+            if (status.st_nlink > 0) return fd;
+        }
         close(fd);
     }
     errno = EEXIST;

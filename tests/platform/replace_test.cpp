@@ -152,6 +152,15 @@ TEST_F(ReplaceTest, APlantedTemporaryNameIsLeftAlone) {
     EXPECT_EQ(Names("z"), (std::set<std::string>{"Z$ENV.OLD", "Z$ENV.TMP", "Z.ENV"}));
 }
 
+TEST_F(ReplaceTest, AHardLinkOfTheOldFileKeepsTheOldText) {
+    // The name gets a new file; another name of the old file is not the name replaced.
+    Write("z/Z.ENV", "old");
+    ASSERT_EQ(link(Host("z/Z.ENV").c_str(), Host("z/OTHER.ENV").c_str()), 0);
+    ASSERT_EQ(DosReplaceFile("C:\\Z\\Z.ENV", "new", 3), 0);
+    EXPECT_EQ(Read("z/Z.ENV"), "new");
+    EXPECT_EQ(Read("z/OTHER.ENV"), "old");
+}
+
 TEST_F(ReplaceTest, LeftoversThatNoProcessHoldsAreRemoved) {
     // What replaces killed before their end left, and what must stay: a file its writer
     // holds (locked as a replace locks its own), a link, a directory and other names.
