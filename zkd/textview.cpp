@@ -9,6 +9,7 @@
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "zkd/segment.h"
+#include "zkd/textview.h"
 #include "zkd/viewers.h"
 #include "zkd/zkd.h"
 
@@ -39,169 +40,80 @@ void Fail(const char* text, char* message, std::uint16_t capacity) {
     message[length] = '\0';
 }
 
-// The lines around the screen: a run of consecutive lines of the file, the top line among
-// them, grown forward and backward by the line finder as the keys need and cut back to a few
-// pages around the top, so that the viewer holds the same few lines in a file of any size.
-class LineWindow {
-public:
-    explicit LineWindow(LineFinder& finder) : finder_(finder) {}
-
-    // The first lines of the file; false when there are none (empty, or unreadable).
-    bool Home(std::int64_t rows) {
-        lines_.clear();
-        finder_.Forward(0, static_cast<std::size_t>(2 * rows), lines_, &next_);
-        top_ = 0;
-        return !lines_.empty();
-    }
-    // The last page of the file as it is now.
-    void End(std::int64_t rows) {
-        std::vector<LineSpan> last;
-        finder_.Backward(LineFinder::kEnd, static_cast<std::size_t>(rows), last);
-        if (last.empty()) return;  // an unreadable end: stay where the view is
-        lines_ = std::move(last);
-        next_ = LineFinder::kNone;
-        top_ = 0;
-    }
-    // Moves the top line by delta lines within 0 ... line count - rows.
-    void Move(std::int64_t delta, std::int64_t rows) {
-        if (delta < 0) {
-            Before(-delta);
-            top_ = std::max<std::int64_t>(0, top_ + delta);
-        } else if (delta > 0) {
-            After(top_ + delta + rows);
-            std::int64_t highest = std::max<std::int64_t>(top_, Count() - rows);
-            top_ = std::min(top_ + delta, highest);
-        }
-        Trim(rows);
-    }
-    // The span of the line `row` rows below the top, or nullptr past the last line.
-    const LineSpan* Row(std::int64_t row) {
-        After(top_ + row + 1);
-        std::int64_t at = top_ + row;
-        return at < Count() ? &lines_[static_cast<std::size_t>(at)] : nullptr;
-    }
-    // The line at the top, to tell whether a key moved it.
-    std::uint64_t TopStart() const {
-        return lines_.empty() ? 0 : lines_[static_cast<std::size_t>(top_)].start;
-    }
-
-private:
-    std::int64_t Count() const { return static_cast<std::int64_t>(lines_.size()); }
-    // Lines to index `count` (not counting) are found, or the file ends before.
-    void After(std::int64_t count) {
-        if (count <= Count() || next_ == LineFinder::kNone) return;
-        finder_.Forward(next_, static_cast<std::size_t>(count - Count()), lines_, &next_);
-    }
-    // At least `count` lines before the top are found, or the file's first line is.
-    void Before(std::int64_t count) {
-        if (top_ >= count || lines_.empty() || lines_.front().start == 0) return;
-        std::size_t had = lines_.size();
-        finder_.Backward(lines_.front().start, static_cast<std::size_t>(count - top_), lines_);
-        top_ += static_cast<std::int64_t>(lines_.size() - had);
-    }
-    // Keeps four pages before the top and four after it.
-    void Trim(std::int64_t rows) {
-        const std::int64_t keep = 4 * rows;
-        if (top_ > 2 * keep) {
-            lines_.erase(lines_.begin(), lines_.begin() + (top_ - keep));
-            top_ = keep;
-        }
-        if (Count() - top_ > 2 * keep) {
-            next_ = lines_[static_cast<std::size_t>(top_ + keep)].start;
-            lines_.resize(static_cast<std::size_t>(top_ + keep));
-        }
-    }
-
-    LineFinder& finder_;
-    std::vector<LineSpan> lines_;
-    std::int64_t top_ = 0;                      // the top line's place in lines_
-    std::uint64_t next_ = LineFinder::kNone;    // the start of the line after lines_
-};
-
-struct TextView {
-    ChunkCache cache;
-    ViewerFile file;
-    LineWindow* window = nullptr;
-    std::int64_t rows = 25;
-    std::int64_t cursorRow = 0;
-    std::int64_t cursorColumn = 0;
-    std::int64_t offset = 0;  // horizontal offset
-    std::uint8_t tabWidth = 8;
-
-    void Draw() {
-        const char blank = ' ';
-        ScrFillChar(&blank, U16(80 * rows), 0, 0, 0);
-        std::uint8_t line[kMaxLineLength + 1];
-        char expanded[kMaxLineLength + 1];
-        for (std::int64_t row = 0; row < rows; ++row) {
-            const LineSpan* span = window->Row(row);
-            if (span == nullptr) break;
-            std::uint16_t length = ChunkCacheLine(cache, ViewerReadFile, &file, *span, line);
-            std::uint16_t shown = TabExpand(line, length, tabWidth, expanded);
-            if (shown > offset) {
-                std::uint16_t count = U16(std::min<std::int64_t>(80, shown - offset));
-                ScrWriteChars(expanded + offset, count, U16(row), 0, 0);
-            }
-        }
-        KeyDiscardTypeAhead();
-        ScrShow();
-    }
-
-    void Run() {
-        Draw();
-        VioSetCurPos(0, 0, 0);
-        for (;;) {
-            KeyCode key = KeyRead(0);
-            if (key == kKeyEsc) return;
-            const std::uint64_t oldTop = window->TopStart();
-            const std::int64_t oldOffset = offset;
-            const std::uint8_t oldTab = tabWidth;
-            bool redraw = false;
-            std::uint8_t digit = static_cast<std::uint8_t>(key & 0xFF);
-            if (digit >= '1' && digit <= '9' && (key >> 8) == digit - '0' + 1) {
-                tabWidth = static_cast<std::uint8_t>(digit - '0');
-            } else {
-                switch (key) {
-                    case kKeyHome:
-                        window->Home(rows);
-                        cursorRow = cursorColumn = offset = 0;
-                        break;
-                    case kKeyEnd:
-                        window->End(rows);
-                        cursorRow = rows - 1;
-                        cursorColumn = offset = 0;
-                        redraw = true;  // the file may have changed at its end
-                        break;
-                    case kKeyUp:
-                        if (cursorRow > 0) --cursorRow;
-                        else window->Move(-1, rows);
-                        break;
-                    case kKeyDown:
-                        if (cursorRow < rows - 1) ++cursorRow;
-                        else window->Move(1, rows);
-                        break;
-                    case kKeyPgUp: window->Move(-rows, rows); break;
-                    case kKeyPgDn: window->Move(rows, rows); break;
-                    case kKeyLeft:
-                        if (cursorColumn > 0) --cursorColumn;
-                        else if (offset > 0) --offset;
-                        break;
-                    case kKeyRight:
-                        if (cursorColumn < 79) ++cursorColumn;
-                        else if (offset < kMaxHorizontalOffset) ++offset;
-                        break;
-                    default: break;
-                }
-            }
-            VioSetCurPos(U16(cursorRow), U16(cursorColumn), 0);
-            if (redraw || window->TopStart() != oldTop || offset != oldOffset || tabWidth != oldTab) {
-                Draw();
-            }
-        }
-    }
-};
-
 }  // namespace
+
+void TextView::Draw() {
+    const char blank = ' ';
+    ScrFillChar(&blank, U16(80 * rows), 0, 0, 0);
+    std::uint8_t line[kMaxLineLength + 1];
+    char expanded[kMaxLineLength + 1];
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const LineSpan* span = window->Row(row);
+        if (span == nullptr) break;
+        std::uint16_t length = ChunkCacheLine(cache, ViewerReadFile, &file, *span, line);
+        std::uint16_t shown = TabExpand(line, length, tabWidth, expanded);
+        if (shown > offset) {
+            std::uint16_t count = U16(std::min<std::int64_t>(80, shown - offset));
+            ScrWriteChars(expanded + offset, count, U16(row), 0, 0);
+        }
+    }
+    ViewerExtraMarks(*this);
+    KeyDiscardTypeAhead();
+    ScrShow();
+}
+
+void TextView::Run() {
+    Draw();
+    VioSetCurPos(0, 0, 0);
+    for (;;) {
+        KeyCode key = KeyRead(0);
+        if (key == kKeyEsc) return;
+        const std::uint64_t oldTop = window->TopStart();
+        const std::int64_t oldOffset = offset;
+        const std::uint8_t oldTab = tabWidth;
+        bool redraw = extras.TakeStale();
+        std::uint8_t digit = static_cast<std::uint8_t>(key & 0xFF);
+        if (digit >= '1' && digit <= '9' && (key >> 8) == digit - '0' + 1) {
+            tabWidth = static_cast<std::uint8_t>(digit - '0');
+        } else {
+            switch (key) {
+                case kKeyHome:
+                    window->Home(rows);
+                    cursorRow = cursorColumn = offset = 0;
+                    break;
+                case kKeyEnd:
+                    window->End(rows);
+                    cursorRow = rows - 1;
+                    cursorColumn = offset = 0;
+                    redraw = true;  // the file may have changed at its end
+                    break;
+                case kKeyUp:
+                    if (cursorRow > 0) --cursorRow;
+                    else window->Move(-1, rows);
+                    break;
+                case kKeyDown:
+                    if (cursorRow < rows - 1) ++cursorRow;
+                    else window->Move(1, rows);
+                    break;
+                case kKeyPgUp: window->Move(-rows, rows); break;
+                case kKeyPgDn: window->Move(rows, rows); break;
+                case kKeyLeft:
+                    if (cursorColumn > 0) --cursorColumn;
+                    else if (offset > 0) --offset;
+                    break;
+                case kKeyRight:
+                    if (cursorColumn < 79) ++cursorColumn;
+                    else if (offset < kMaxHorizontalOffset) ++offset;
+                    break;
+                default: redraw = ViewerExtraKey(*this, key) || redraw; break;
+            }
+        }
+        VioSetCurPos(U16(cursorRow), U16(cursorColumn), 0);
+        if (redraw || window->TopStart() != oldTop || offset != oldOffset || tabWidth != oldTab) {
+            Draw();
+        }
+    }
+}
 
 Result ViewerReadFile(void* context, std::uint64_t position, std::uint8_t* buffer,
                       std::uint32_t count, std::uint32_t* got) {

@@ -1,6 +1,8 @@
 // The built Zkd in a real terminal under tmux, on a temporary drive C:.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -271,6 +273,57 @@ TEST_F(ZkdTmux, ViewersOpenAndReturn) {
     EXPECT_NE(session_->ScreenText().find("74 65 78 74"), std::string::npos);
     Keys("End");
     ASSERT_TRUE(WaitFor("000500"));  // 1390 bytes: the last page of block 1
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor("Zk directory display"));
+    Leave();
+}
+
+TEST_F(ZkdTmux, SearchFindsMarksAndStopsOnEsc) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "text line " + std::to_string(i) + (i == 70 ? " Needle" : "") + "\n";
+    drive_.Write("work/notes.txt", text);
+    // A sparse file of 64 GB without the pattern: a search long enough to show its progress
+    // (the lines before the hole fill more than the pages that the view reads ahead).
+    {
+        std::string head = "first line\n";
+        for (int i = 0; i < 60; ++i) head += "more\n";
+        int fd = open((drive_ / "work/vast.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, 64ll << 30), 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        close(fd);
+    }
+    StartList("/n");
+    Keys("a");
+    ASSERT_TRUE(WaitFor("text line 24"));
+    Keys("/");
+    ASSERT_TRUE(WaitRow(24, "/"));
+    session_->SendKeys("needle", true);
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor("text line 70 Needle")) << session_->ScreenText();
+    EXPECT_EQ(Row(0).substr(0, 13), "text line 70 ");
+    EXPECT_EQ(session_->Cursor(), std::make_pair(0, 13));
+    Keys("n");
+    ASSERT_TRUE(WaitFor("Pattern not found"));
+    EXPECT_EQ(Row(0).substr(0, 13), "text line 70 ");
+    Keys("Home");
+    ASSERT_TRUE(WaitGone("Pattern not found"));
+    ASSERT_TRUE(WaitRow(1, "text line 1"));
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor("Zk directory display"));
+    Keys("Down");
+    Keys("a");
+    ASSERT_TRUE(WaitRow(0, "first line"));
+    Keys("/");
+    ASSERT_TRUE(WaitRow(24, "/"));
+    session_->SendKeys("absent", true);
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor("Searching")) << session_->ScreenText();
+    EXPECT_TRUE(WaitFor("%   Esc stops"));
+    Keys("Escape");
+    ASSERT_TRUE(WaitGone("Searching")) << session_->ScreenText();
+    EXPECT_EQ(Row(0), "first line");
+    EXPECT_EQ(session_->ScreenText().find("Pattern not found"), std::string::npos);
     Keys("Escape");
     ASSERT_TRUE(WaitFor("Zk directory display"));
     Leave();

@@ -11,6 +11,7 @@
 
 #include "tests/zkd/zkd_fixture.h"
 #include "toolkit/keys.h"
+#include "zkd/search.h"
 #include "zkd/viewers.h"
 
 namespace zk::test {
@@ -691,6 +692,198 @@ TEST_F(ZkdViewers, AsciiViewOfAOneGigabyteSparseFile) {
     // reports nothing to mallinfo).
     if (heapAtList != 0) {
         EXPECT_LT(heapAtEnd, heapAtList + (16u << 20));
+    }
+}
+
+// The pattern search: the first (or last) match, in either case for a pattern without capitals,
+// checked against a plain search over random texts and at every piece boundary.
+TEST(ZkdSearch, FindInBytesAgainstAPlainSearch) {
+    struct FindCase {
+        std::string text, pattern;
+        bool fold;
+        std::size_t at;
+    };
+    const FindCase cases[] = {
+        {"hello world", "world", false, 6},
+        {"hello WORLD", "world", true, 6},
+        {"hello WORLD", "world", false, 11},
+        {"hello WoRlD", "WoRlD", false, 6},
+        {"a@b `b", "`b", true, 4},          // bit 0x20 folds letters only
+        {"x[y {y", "{y", true, 4},
+        {"\xc1\xe1 a", "a", true, 3},     // bytes above 127 never fold
+        {"abc", "abcd", true, 3},
+        {"", "a", true, 0},
+        {std::string(40, 'a') + "b", "ab", false, 39},
+        {std::string(33, 'z') + "Q", "q", true, 33},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(FindInBytes(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size(),
+                              c.pattern, c.fold),
+                  c.at)
+            << c.text << " / " << c.pattern;
+    }
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(next() % 100, ' ');
+        for (char& c : text) c = "abAB\t-"[next() % 6];
+        std::string pattern(1 + next() % 4, ' ');
+        for (char& c : pattern) c = "abAB-"[next() % 5];
+        bool fold = next() % 2 == 0;
+        if (fold) std::transform(pattern.begin(), pattern.end(), pattern.begin(), ::tolower);
+        std::string folded = text;
+        if (fold) std::transform(folded.begin(), folded.end(), folded.begin(), ::tolower);
+        std::size_t plain = folded.find(pattern);
+        EXPECT_EQ(FindInBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), pattern, fold),
+                  plain == std::string::npos ? text.size() : plain)
+            << text << " / " << pattern;
+    }
+}
+
+TEST(ZkdSearch, SearchBytesAcrossPiecesBothWays) {
+    // Matches astride the 1 MB pieces, at the ends and limited by from and to.
+    Memory memory{std::string(3u << 20, '.')};
+    const std::uint64_t places[] = {0, (1u << 20) - 3, (2u << 20) - 8, (2u << 20) + 2, (3u << 20) - 6};
+    for (std::uint64_t place : places) memory.bytes.replace(place, 6, "needle");
+    const std::uint64_t size = memory.bytes.size();
+    std::vector<std::uint64_t> forward;
+    for (std::uint64_t at = 0; (at = SearchBytes(ReadMemory, &memory, at, size, "needle", true, false,
+                                                 nullptr)) != kNoMatch;
+         ++at) {
+        forward.push_back(at);
+    }
+    EXPECT_EQ(forward, std::vector<std::uint64_t>(std::begin(places), std::end(places)));
+    // Capitals are matched exactly.
+    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 0, size, "NEEDLE", false, true, nullptr), kNoMatch);
+    std::vector<std::uint64_t> backward;
+    for (std::uint64_t to = size;;) {
+        std::uint64_t at = SearchBytes(ReadMemory, &memory, 0, to, "needle", true, true, nullptr);
+        if (at == kNoMatch) break;
+        backward.insert(backward.begin(), at);
+        to = at + 5;  // a match must end before to
+    }
+    EXPECT_EQ(backward, forward);
+    // A match cut by the limits is no match; a read error ends the search.
+    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 1, (1u << 20) + 2, "needle", true, false, nullptr), kNoMatch);
+    memory.fail = true;
+    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 0, size, "needle", true, false, nullptr), kNoMatch);
+}
+
+constexpr std::uint16_t kKeySlash = 0x352F, kKeyQuestion = 0x353F, kKeyN = 0x316E, kKeyShiftN = 0x314E;
+
+// Types a text as keys.
+void Type(ScriptConsole& console, const std::string& text) {
+    for (char c : text) console.Key(static_cast<std::uint16_t>(0x1000 | static_cast<std::uint8_t>(c)));
+}
+
+class ZkdViewerSearch : public ZkdTest {};
+
+TEST_F(ZkdViewerSearch, SlashQuestionNAndTheMark) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        text += (i % 10 == 3 ? "\tan Apple " : "line ") + std::to_string(i) + "\r\n";
+    }
+    File("s.txt", text);
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeySlash});
+    Type(console, "apple");
+    console.Keys({kKeyEnter, kKeyN, kKeyN, kKeyN, kKeyShiftN, kKeyQuestion, kKeyEnter, kKeySlash});
+    Type(console, "Apple");
+    console.Keys({kKeyEnter, kKeySlash});
+    Type(console, "APPLE");
+    console.Keys({kKeyEnter, kKeyDown, kKeySlash});
+    Type(console, "nothing");
+    console.Keys({kKeyEsc, kKeyDown});
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    // The snapshot before key i of the script (the list's A is key 0). The prompt on the
+    // bottom row while the pattern is typed; the page above stays.
+    const Snapshot& prompt = shots[7];
+    EXPECT_EQ(prompt.Row(24).substr(0, 8), "/apple  ");
+    EXPECT_EQ(prompt.Row(0).substr(0, 7), "line 0 ");
+    // The match on line 3 is on the page: the cursor moves to it, the page stays.
+    const Snapshot& first = shots[8];
+    EXPECT_EQ(first.Row(0).substr(0, 7), "line 0 ");
+    EXPECT_EQ(first.Row(24).substr(0, 8), "line 24 ");
+    EXPECT_EQ(first.cursorRow, 3);
+    EXPECT_EQ(first.cursorCol, 11);
+    const std::uint8_t list = first.Attr(0, 0);
+    const auto mark = static_cast<std::uint8_t>(list << 4 | list >> 4);
+    for (int col = 10; col < 17; ++col) EXPECT_EQ(first.Attr(3, col), col >= 11 && col < 16 ? mark : list) << col;
+    // n: the lines below the cursor's; a match off the page comes to the top.
+    EXPECT_EQ(shots[9].cursorRow, 13);
+    EXPECT_EQ(shots[10].Row(0), first.Row(0));
+    EXPECT_EQ(shots[10].cursorRow, 23);
+    EXPECT_EQ(shots[10].Attr(23, 11), mark);
+    EXPECT_EQ(shots[10].Attr(13, 11), list);  // the mark before is gone
+    EXPECT_EQ(shots[11].Row(0).substr(0, 20), "        an Apple 33 ");
+    EXPECT_EQ(shots[11].cursorRow, 0);
+    EXPECT_EQ(shots[12].Row(0).substr(0, 20), "        an Apple 23 ");  // N: back
+    // ? with an empty pattern: the last one, backward.
+    EXPECT_EQ(shots[14].Row(0).substr(0, 20), "        an Apple 13 ");
+    EXPECT_EQ(shots[14].cursorRow, 0);
+    // A capital makes the search exact: Apple matches, APPLE does not.
+    EXPECT_EQ(shots[21].Row(0), shots[14].Row(0));
+    EXPECT_EQ(shots[21].cursorRow, 10);
+    const Snapshot& none = shots[28];
+    EXPECT_EQ(none.Row(24), "Pattern not found" + std::string(63, ' '));
+    EXPECT_EQ(none.Row(0), shots[21].Row(0));
+    // The next key takes the message away; Esc in the prompt leaves the view as it was.
+    const Snapshot& after = shots[29];
+    EXPECT_EQ(after.Row(24).substr(0, 20), "line 37" + std::string(13, ' '));
+    EXPECT_EQ(after.cursorRow, 11);
+    EXPECT_EQ(shots[37].Row(24).substr(0, 9), "/nothing ");
+    EXPECT_EQ(shots[38].text, after.text);
+    EXPECT_EQ(console.Bells(), 0);
+}
+
+TEST_F(ZkdViewerSearch, AOneGigabyteFileIsSearchedWithoutIndexingIt) {
+    const long long size = 1ll << 30;
+    std::string head;
+    for (int i = 0; i < 100; ++i) head += "line " + std::to_string(i) + "\n";
+    const std::string tail = "\nbefore\nthe last line holds a Needle\n";
+    {
+        int fd = open(Host("big.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - static_cast<long long>(tail.size())),
+                  static_cast<ssize_t>(tail.size()));
+        close(fd);
+    }
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeySlash});
+    Type(console, "needle");
+    console.Keys({kKeyEnter, kKeyQuestion});
+    Type(console, "line 7");
+    console.Keys({kKeyEnter, kKeyHome, kKeySlash});
+    Type(console, "needle");
+    console.Key(kKeyEnter);
+    // The third search is stopped by an Esc typed while it runs: the view stays at the start.
+    console.TypeAheadAt(25, kKeyEsc);
+    std::size_t heapAtList = 0;
+    std::size_t heapAtMatch = 0;
+    console.OnRead(0, [&] { heapAtList = HeapInUse(); });
+    console.OnRead(9, [&] { heapAtMatch = HeapInUse(); });
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    // 104 lines: the hole of zeros and the line end after it end two empty lines.
+    const Snapshot& found = shots[9];
+    EXPECT_EQ(found.Row(24).substr(0, 29), "the last line holds a Needle ");
+    EXPECT_EQ(found.Row(23).substr(0, 7), "before ");
+    EXPECT_EQ(found.cursorRow, 24);
+    EXPECT_EQ(found.cursorCol, 22);
+    EXPECT_EQ(found.Row(0).substr(0, 8), "line 79 ");  // the last page, as End shows it
+    // Backward from there: line 79 is the last line before that holds "line 7".
+    const Snapshot& back = shots[17];
+    EXPECT_EQ(back.text, found.text);
+    EXPECT_EQ(back.cursorRow, 0);
+    EXPECT_EQ(back.cursorCol, 0);
+    const Snapshot& stopped = shots[26];
+    EXPECT_EQ(stopped.Row(0).substr(0, 7), "line 0 ");
+    EXPECT_EQ(stopped.Row(24).substr(0, 8), "line 24 ");
+    EXPECT_EQ(stopped.cursorRow, 0);
+    if (heapAtList != 0) {
+        EXPECT_LT(heapAtMatch, heapAtList + (16u << 20));
     }
 }
 

@@ -1,0 +1,68 @@
+// What the text viewer does beyond its keys of old: searching with / and ?, n and N, the match
+// marked on screen, and progress with Esc to stop for work that reads much of the file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "toolkit/keys.h"
+#include "zkd/viewers.h"
+
+namespace zk {
+
+struct TextView;
+
+// The search state of one text view.
+struct ViewerExtras {
+    std::string pattern;       // the pattern searched for last (empty: none yet)
+    bool backward = false;     // the direction it was searched in
+    bool found = false;        // a match is marked: the line that starts at line holds it
+    std::uint64_t line = 0;
+    std::uint64_t at = 0;      // the match's first byte in the file
+    bool marked = false;       // attributes have been painted: a draw resets them to attr
+    std::uint8_t attr = 0;     // the view's attribute before any mark
+    bool stale = false;        // the bottom row shows a message: the next key redraws
+
+    bool TakeStale() {
+        bool was = stale;
+        stale = false;
+        return was;
+    }
+};
+
+// A key that the text viewer's own keys leave alone: true when it changed what the page shows.
+bool ViewerExtraKey(TextView& view, KeyCode key);
+// Marks the match on the page just drawn (nothing in a view that has not searched).
+void ViewerExtraMarks(TextView& view);
+
+// Progress of work over the file's bytes: after a quarter of a second the bottom row shows
+// the share done as a percentage; Esc typed meanwhile asks the work to stop.
+class ViewerProgress {
+public:
+    ViewerProgress(TextView& view, const char* what);
+    // Records that done of total bytes have been read; false when Esc asks to stop.
+    bool Step(std::uint64_t done, std::uint64_t total);
+    bool Shown() const { return percent_ >= 0; }
+
+private:
+    TextView& view_;
+    const char* what_;
+    std::chrono::steady_clock::time_point start_;
+    int percent_ = -1;  // the percentage on the bottom row, -1 before it is shown
+};
+
+// Finds the pattern in the bytes [from, to) of a file, reading large pieces forward (or
+// backward) with the pattern's first and last bytes compared sixteen at a time. fold: the
+// pattern is lower case and letters match in either case. Returns the first (or, backward,
+// the last) match's position, kNoMatch, or kStopped when progress asked to stop.
+constexpr std::uint64_t kNoMatch = ~std::uint64_t{0};
+constexpr std::uint64_t kStopped = ~std::uint64_t{0} - 1;
+std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, std::uint64_t to,
+                          const std::string& pattern, bool fold, bool backward,
+                          ViewerProgress* progress);
+// The first match of pattern in bytes[0, count), or count when there is none.
+std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std::string& pattern,
+                        bool fold);
+
+}  // namespace zk
