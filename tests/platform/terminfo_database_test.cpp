@@ -1,7 +1,8 @@
 // Every entry of the system's terminfo database (toe -a): the console either takes it for a
 // terminal of the screen writer's ESC [ forms, or draws on it with the entry's own strings,
-// or refuses it with one line that names it and says what it lacks. The entries drawn with
-// their own strings draw a screen here, in process, and every byte of it must be one of the
+// or refuses it with one line that names it and says what it lacks, and then writes nothing.
+// The entries drawn with their own strings get a terminal console on a pty here, in
+// process, and every byte it writes, from its modes to its restore, must be one of the
 // entry's own strings or a character.
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "platform/screen_writer_terminfo.h"
+#include "platform/terminal_console.h"
 #include "platform/terminal_env.h"
+#include "tests/platform/terminal_pty.h"
 
 extern "C" {
 char* tigetstr(const char* capname);
@@ -103,7 +106,9 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
     std::map<std::string, int> kinds;
     for (const std::string& name : names) {
         TerminalSettings settings;
+        settings.term = name;
         settings.utf8 = false;
+        settings.probeKeyboard = false;
         if (!ReadTerminfo(name, settings)) {
             // The library sets up no generic entry (gn): it reports it as it reports a name
             // it does not know, and the console takes both as an ESC [ terminal.
@@ -114,6 +119,14 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
         }
         if (!settings.refusal.empty()) {
             ++kinds["refused"];
+            // The console on a terminal: the open fails with its own result and writes
+            // nothing to the terminal.
+            test::Pty pty;
+            TerminalConsole console(pty.Slave(), pty.Slave(), -1, settings);
+            EXPECT_EQ(console.Open(), kErrTerminalType) << name;
+            console.Bell();
+            console.Close();
+            EXPECT_EQ(console.BytesWritten(), 0u) << name;
             EXPECT_TRUE(!Present("cup") || tigetflag("hc") > 0 || tigetflag("os") > 0) << name;
             EXPECT_NE(settings.refusal.find("'" + name + "'"), std::string::npos) << settings.refusal;
             EXPECT_EQ(settings.refusal.find('\n'), std::string::npos) << name;
@@ -138,12 +151,38 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
         for (int row = 0; row < 25; ++row) {
             for (int col = 0; col < 80; ++col) tokens.push_back(TerminfoPut(s.cup, row, col));
         }
-        TerminfoWriter writer(25, 80, settings.colour, false, s);
+        for (const std::string* capability : {&s.smkx, &s.rmkx, &s.civis, &s.cnorm, &s.clear}) {
+            if (!capability->empty()) tokens.push_back(TerminfoPut(*capability));
+        }
+        tokens.push_back("\r\n");  // the line end after the last screen, for the shell's prompt
+        // The whole console on a terminal: its modes, two screens, the cursor hidden and
+        // shown, a resize, and the restore at the end.
+        test::Pty pty;
+        TerminalConsole console(pty.Slave(), pty.Slave(), -1, settings);
         std::string out;
+        // What the console wrote so far (read at once: the pty holds only so much).
+        auto drain = [&] {
+            out += pty.ReadCount(static_cast<std::size_t>(console.BytesWritten()) - out.size());
+        };
+        ASSERT_EQ(console.Open(), 0) << name;
+        drain();
         std::vector<std::uint8_t> first = SampleScreen(0);
-        writer.Paint(0, first.data(), 25 * 80, out);
+        console.WriteCellStr(first.data(), 25 * 80 * 2, 0, 0);
+        drain();
+        CursorType hidden{};
+        hidden.attr = 0xFFFF;
+        console.SetCurType(hidden);
         std::vector<std::uint8_t> second = SampleScreen(3);
-        writer.Paint(0, second.data(), 25 * 80, out);
+        console.WriteCellStr(second.data(), 25 * 80 * 2, 0, 0);
+        drain();
+        console.SetCurType(CursorType{});
+        console.SetCurPos(12, 40);
+        console.Disturbed();
+        console.WriteCellStr(first.data(), 80 * 2, 0, 0);
+        drain();
+        console.Close();
+        drain();
+        ASSERT_EQ(out.size(), console.BytesWritten()) << name;
         ASSERT_GT(out.size(), 2000u) << name;
         std::string why = OnlyOwnStrings(out, tokens);
         EXPECT_EQ(why, "") << name << ": not its own string";
