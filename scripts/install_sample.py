@@ -39,9 +39,11 @@ def main():
     env.pop("NO_COLOR", None)
     pid, master = pty.fork()
     if pid == 0:
+        # The size is set before the installer starts: set from the parent after the fork,
+        # it could come too late, and the installer would find a terminal of 0 x 0.
+        fcntl.ioctl(sys.stdin.fileno(), termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.chdir(drive)
         os.execve(installer, [installer], env)
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     screen = b""
     step = 0
     deadline = time.monotonic() + 120
