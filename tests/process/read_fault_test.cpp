@@ -31,16 +31,11 @@ protected:
     TempDir dir;
 };
 
-std::string Crlf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 TEST_F(ReadFaultTest, SetupsSaveReplacesTheZEnvThatIsThere) {
     const std::string tog = "TOG=1,0,0,,,,1,1,,1,0,,,1,1,,0,,,,,,0,,0,1,1,1,,0,0,,,,,";
-    const std::string oldContent = Crlf({tog + "8,", "MAC=C:\\Z\\MAC", "RES=C:\\Z"});
-    const std::string newContent = Crlf({tog + "20,", "MAC=C:\\Z\\MAC", "RES=C:\\Z"});
+    const std::string rest = "\r\nMAC=C:\\Z\\MAC\r\nRES=C:\\Z\r\n";
+    const std::string oldContent = tog + "8," + rest;
+    const std::string newContent = tog + "20," + rest;
     dir.MakeDir("work");
     const std::string place = "cd " + ShellQuote(dir / "work") + " && export ZK_DRIVES=" +
                               ShellQuote("C=" + dir.Path() + ":Z=" + dir.Path()) +
