@@ -351,6 +351,10 @@ TEST_F(InstalledSuite, DebianPackageUnpackedInstallsAndSetupOpensTheResult) {
 // lintian at its most pedantic, experimental tags included, finds nothing in the .deb that
 // its override file does not keep, and every override there comes with its reason.
 TEST_F(InstalledSuite, DebianPackageIsLintianClean) {
+    if (!ZK_RELEASE_BUILD) {
+        GTEST_SKIP() << "the package is judged as released, from an optimised build with the "
+                        "hardening (the Debug and sanitizer builds are neither)";
+    }
     ASSERT_EQ(access("/usr/bin/lintian", X_OK), 0) << "lintian is not installed "
                                                       "(scripts/install-deps.sh installs it)";
     std::string deb = MakeDebianPackage(scratch_ / "deb");
