@@ -111,6 +111,10 @@ LineFinder::LineFinder(ByteReader read, ByteSizer size, void* context)
 
 bool LineFinder::ReadAt(std::uint64_t position, std::uint32_t count, std::uint32_t* got) {
     *got = 0;
+    if (watch_ != nullptr && !watch_(watchContext_, bytesRead_ - callStart_)) {
+        stopped_ = true;
+        return false;
+    }
     if (read_(context_, position, buffer_.data(), count, got) != 0) {
         failed_ = true;
         *got = 0;
@@ -125,6 +129,9 @@ void LineFinder::Forward(std::uint64_t start, std::size_t count, std::vector<Lin
                          std::uint64_t* next) {
     *next = kNone;
     if (count == 0) return;
+    callStart_ = bytesRead_;
+    stopped_ = false;
+    const std::size_t had = lines.size();
     std::size_t found = 0;
     bool stopped = false;
     Scanner scanner;
@@ -144,6 +151,11 @@ void LineFinder::Forward(std::uint64_t start, std::size_t count, std::vector<Lin
     for (std::uint32_t size = kFirstReadBytes; !stopped; size = std::min(kScanBytes, size * 2)) {
         std::uint32_t got = 0;
         if (!ReadAt(position, size, &got) || got == 0) {
+            if (stopped_) {
+                lines.resize(had);
+                *next = start;
+                return;
+            }
             Finish(scanner, onEnd);
             return;
         }
@@ -153,6 +165,8 @@ void LineFinder::Forward(std::uint64_t start, std::size_t count, std::vector<Lin
 }
 
 void LineFinder::Backward(std::uint64_t limit, std::size_t count, std::vector<LineSpan>& lines) {
+    callStart_ = bytesRead_;
+    stopped_ = false;
     const bool toEnd = limit == kEnd;
     if (toEnd) {
         if (size_(context_, &limit) != 0) {

@@ -256,6 +256,32 @@ bool ViewerProgress::Step(std::uint64_t done, std::uint64_t total) {
     return true;
 }
 
+bool ViewerFinderWatch(void* context, std::uint64_t bytesRead) {
+    auto& view = *static_cast<TextView*>(context);
+    ViewerExtras& extras = view.extras;
+    if (extras.stopped) return false;
+    // Short work reads no key and shows nothing, as the viewer's keys always did.
+    if (std::chrono::steady_clock::now() - extras.keyStart < kProgressDelay) return true;
+    for (KeyCode key = KeyRead(1); key != 0; key = KeyRead(1)) {
+        if (key == kKeyEsc) {
+            extras.stopped = true;
+            extras.progressShown = true;
+            return false;
+        }
+    }
+    std::uint64_t size = 0;
+    if (ViewerFileSize(&view.file, &size) != 0 || size == 0) size = 1;
+    const int percent = static_cast<int>(std::min<std::uint64_t>(bytesRead, size) * 100 / size);
+    if (percent != extras.percent) {
+        extras.percent = percent;
+        extras.progressShown = true;
+        char text[81];
+        std::snprintf(text, sizeof text, "Reading %3d%%   Esc stops", percent);
+        BottomRow(view, text);
+    }
+    return true;
+}
+
 bool ViewerExtraKey(TextView& view, KeyCode key) {
     const char chr = static_cast<char>(key & 0xFF);
     ViewerExtras& extras = view.extras;

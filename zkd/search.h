@@ -23,13 +23,33 @@ struct ViewerExtras {
     bool marked = false;       // attributes have been painted: a draw resets them to attr
     std::uint8_t attr = 0;     // the view's attribute before any mark
     bool stale = false;        // the bottom row shows a message: the next key redraws
+    // The line finder's work for the key being handled: when it began, whether Esc stopped
+    // it (every scan after that stops too, until the next key), whether progress was shown.
+    std::chrono::steady_clock::time_point keyStart = std::chrono::steady_clock::now();
+    bool stopped = false;
+    bool progressShown = false;
+    int percent = -1;
 
-    bool TakeStale() {
+    // A key has been read: true when the page must be drawn again (a message is on it).
+    bool KeyBegins() {
+        keyStart = std::chrono::steady_clock::now();
+        stopped = false;
+        percent = -1;
         bool was = stale;
         stale = false;
         return was;
     }
+    // The key has been handled: true when progress over the page must be drawn over.
+    bool KeyEnds() {
+        bool was = progressShown;
+        progressShown = false;
+        return was;
+    }
 };
+
+// The line finder's watch (context: the TextView): after a quarter of a second of scanning
+// for one key, the bottom row shows the share of the file read, and Esc stops the scan.
+bool ViewerFinderWatch(void* context, std::uint64_t bytesRead);
 
 // A key that the text viewer's own keys leave alone: true when it changed what the page shows.
 bool ViewerExtraKey(TextView& view, KeyCode key);

@@ -71,7 +71,7 @@ void TextView::Run() {
         const std::uint64_t oldTop = window->TopStart();
         const std::int64_t oldOffset = offset;
         const std::uint8_t oldTab = tabWidth;
-        bool redraw = extras.TakeStale();
+        bool redraw = extras.KeyBegins();
         std::uint8_t digit = static_cast<std::uint8_t>(key & 0xFF);
         if (digit >= '1' && digit <= '9' && (key >> 8) == digit - '0' + 1) {
             tabWidth = static_cast<std::uint8_t>(digit - '0');
@@ -82,7 +82,7 @@ void TextView::Run() {
                     cursorRow = cursorColumn = offset = 0;
                     break;
                 case kKeyEnd:
-                    window->End(rows);
+                    if (!window->End(rows)) break;  // stopped: the view stays as it was
                     cursorRow = rows - 1;
                     cursorColumn = offset = 0;
                     redraw = true;  // the file may have changed at its end
@@ -109,7 +109,8 @@ void TextView::Run() {
             }
         }
         VioSetCurPos(U16(cursorRow), U16(cursorColumn), 0);
-        if (redraw || window->TopStart() != oldTop || offset != oldOffset || tabWidth != oldTab) {
+        if (extras.KeyEnds() || redraw || window->TopStart() != oldTop || offset != oldOffset ||
+            tabWidth != oldTab) {
             Draw();
         }
     }
@@ -215,6 +216,7 @@ Result AsciiView(const char* path, char* message, std::uint16_t capacity) {
 
     // The first page's lines are found now; the rest as the keys need them.
     LineFinder finder(ViewerReadFile, ViewerFileSize, &view.file);
+    finder.Watch(ViewerFinderWatch, &view);
     LineWindow window(finder);
     if (!window.Home(view.rows)) {
         Fail("Error during scan", message, capacity);

@@ -20,19 +20,24 @@ public:
 
     // The first lines of the file; false when there are none (empty, or unreadable).
     bool Home(std::int64_t rows) {
-        lines_.clear();
-        finder_.Forward(0, static_cast<std::size_t>(2 * rows), lines_, &next_);
+        std::vector<LineSpan> first;
+        std::uint64_t next = LineFinder::kNone;
+        finder_.Forward(0, static_cast<std::size_t>(2 * rows), first, &next);
+        if (finder_.Stopped()) return false;  // stopped on the way: the view stays
+        lines_ = std::move(first);
+        next_ = next;
         top_ = 0;
         return !lines_.empty();
     }
-    // The last page of the file as it is now.
-    void End(std::int64_t rows) {
+    // The last page of the file as it is now; false when the finder's watch stopped it.
+    bool End(std::int64_t rows) {
         std::vector<LineSpan> last;
         finder_.Backward(LineFinder::kEnd, static_cast<std::size_t>(rows), last);
-        if (last.empty()) return;  // an unreadable end: stay where the view is
+        if (last.empty()) return !finder_.Stopped();  // an unreadable end: stay where the view is
         lines_ = std::move(last);
         next_ = LineFinder::kNone;
         top_ = 0;
+        return true;
     }
     // Moves the top line by delta lines within 0 ... line count - rows.
     void Move(std::int64_t delta, std::int64_t rows) {

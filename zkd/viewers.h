@@ -69,6 +69,15 @@ public:
     void Backward(std::uint64_t limit, std::size_t count, std::vector<LineSpan>& lines);
     // A read failed at some time.
     bool Failed() const { return failed_; }
+    // Asked before every read with the bytes read since the call of Forward or Backward began;
+    // false stops the scan, which then leaves lines (and *next) as they were.
+    using ScanWatch = bool (*)(void* context, std::uint64_t bytesRead);
+    void Watch(ScanWatch watch, void* context) {
+        watch_ = watch;
+        watchContext_ = context;
+    }
+    // The last call was stopped by the watch.
+    bool Stopped() const { return stopped_; }
     // Bytes read from the byte source so far.
     std::uint64_t BytesRead() const { return bytesRead_; }
 
@@ -96,6 +105,10 @@ private:
     std::vector<std::uint8_t> buffer_;
     bool failed_ = false;
     std::uint64_t bytesRead_ = 0;
+    ScanWatch watch_ = nullptr;
+    void* watchContext_ = nullptr;
+    std::uint64_t callStart_ = 0;  // bytesRead_ when the call began
+    bool stopped_ = false;
 };
 
 // The two chunk buffers of the text viewer; data points at 2 x kChunkSize bytes.

@@ -329,6 +329,36 @@ TEST_F(ZkdTmux, SearchFindsMarksAndStopsOnEsc) {
     Leave();
 }
 
+TEST_F(ZkdTmux, EndThroughAHugeHoleShowsProgressAndStopsOnEsc) {
+    // 60 lines, a hole of 64 GB, a last line: End reads back through the whole hole.
+    {
+        std::string head;
+        for (int i = 0; i < 60; ++i) head += "line " + std::to_string(i) + "\n";
+        const long long size = 64ll << 30;
+        int fd = open((drive_ / "work/hole.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, "last\n", 5, size - 5), 5);
+        close(fd);
+    }
+    StartList();
+    Keys("a");
+    ASSERT_TRUE(WaitRow(24, "line 24"));
+    Keys("Down");
+    Keys("End");
+    ASSERT_TRUE(WaitFor("Reading")) << session_->ScreenText();
+    EXPECT_TRUE(WaitFor("%   Esc stops"));
+    Keys("Escape");
+    ASSERT_TRUE(WaitGone("Reading")) << session_->ScreenText();
+    // The view where it was: the first page, the cursor on row 1.
+    EXPECT_EQ(Row(0), "line 0");
+    EXPECT_EQ(Row(24), "line 24");
+    EXPECT_EQ(session_->Cursor(), std::make_pair(1, 0));
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor("Zk directory display"));
+    Leave();
+}
+
 TEST_F(ZkdTmux, TallerTerminalShowsMoreEntries) {
     for (int i = 0; i < 40; ++i) drive_.Write("work/g" + std::to_string(100 + i), "");
     Start("/n", 50);

@@ -354,6 +354,50 @@ TEST(ZkdLineFinder, TheLastPageOfATerabyteCostsAFewReads) {
     EXPECT_LT(file.bytesRead, 16384u);
 }
 
+// A watch that lets a number of reads through, then stops the scan.
+struct Allowance {
+    int reads = 0;
+    std::uint64_t lastSeen = 0;
+};
+bool Allow(void* context, std::uint64_t bytesRead) {
+    auto* allowance = static_cast<Allowance*>(context);
+    allowance->lastSeen = bytesRead;
+    return allowance->reads-- > 0;
+}
+
+TEST(ZkdLineFinder, AStoppedScanLeavesTheLinesAsTheyWere) {
+    // One line of 1 MB between short ones: reading past it takes many reads.
+    Memory memory{"one\ntwo\n" + std::string(1u << 20, 'x') + "\nthree\nfour\n"};
+    LineFinder finder(ReadMemory, SizeMemory, &memory);
+    Allowance allowance;
+    finder.Watch(Allow, &allowance);
+    std::vector<LineSpan> lines = {LineSpan{7, 7}};
+    std::uint64_t next = 0;
+    allowance.reads = 3;
+    finder.Forward(0, 4, lines, &next);
+    EXPECT_TRUE(finder.Stopped());
+    EXPECT_FALSE(finder.Failed());
+    ASSERT_EQ(lines.size(), 1u);  // the lines handed in, and nothing else
+    EXPECT_EQ(lines[0].start, 7u);
+    EXPECT_EQ(next, 0u);          // the scan can start again where it was asked to
+    EXPECT_EQ(allowance.lastSeen, 4096u + 8192u + 16384u);  // bytes read by this call
+    lines.clear();
+    finder.Backward(LineFinder::kEnd, 4, lines);
+    EXPECT_TRUE(finder.Stopped());
+    EXPECT_TRUE(lines.empty());
+    // Let through, the same calls find what a finder without a watch finds.
+    allowance.reads = 1000;
+    finder.Forward(0, 4, lines, &next);
+    EXPECT_FALSE(finder.Stopped());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].length, 1u << 20);
+    lines.clear();
+    finder.Backward(LineFinder::kEnd, 4, lines);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].start, 4u);
+    EXPECT_EQ(lines[3].length, 4u);
+}
+
 TEST(ZkdLineFinder, TwoBuffersServeNeighbouringChunksWithoutRereading) {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\r\n";  // ~3 chunks
