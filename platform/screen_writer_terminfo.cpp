@@ -36,7 +36,8 @@ std::string Put(const char* text) {
 }  // namespace
 
 std::string TerminfoPut(const std::string& capability) {
-    return capability.empty() ? std::string() : Put(capability.c_str());
+    // Through tparm even without parameters: some entries keep state in its variables.
+    return capability.empty() ? std::string() : Put(tiparm(capability.c_str()));
 }
 
 std::string TerminfoPut(const std::string& capability, int first, int second) {

@@ -352,7 +352,16 @@ void TerminalConsole::Repaint(std::string& body) {
     repaintDue_ = false;
     if (clearDue_) {
         body += controls_.reset;
-        body += controls_.clear;
+        if (!controls_.clear.empty()) {
+            body += controls_.clear;
+        } else {
+            // A terminal without a clear (a few entries of other forms): blanks over all of
+            // it, short of the last cell, which would scroll one that wraps at once.
+            for (unsigned row = 0; row < terminalRows_; ++row) {
+                body += CursorTo(row, 0);
+                body.append(terminalColumns_ - (row + 1u == terminalRows_ ? 1u : 0u), ' ');
+            }
+        }
         writer_->Forget();
         clearDue_ = false;
     }

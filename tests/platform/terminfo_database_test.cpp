@@ -6,9 +6,14 @@
 // entry's own strings or a character.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/screen_writer_terminfo.h"
@@ -148,8 +153,8 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
             tokens.push_back(TerminfoPut(s.setaf, colour));
             tokens.push_back(TerminfoPut(s.setab, colour));
         }
-        for (int row = 0; row < 25; ++row) {
-            for (int col = 0; col < 80; ++col) tokens.push_back(TerminfoPut(s.cup, row, col));
+        for (int row = 0; row < 30; ++row) {
+            for (int col = 0; col < (row < 25 ? 80 : 1); ++col) tokens.push_back(TerminfoPut(s.cup, row, col));
         }
         for (const std::string* capability : {&s.smkx, &s.rmkx, &s.civis, &s.cnorm, &s.clear}) {
             if (!capability->empty()) tokens.push_back(TerminfoPut(*capability));
@@ -159,29 +164,38 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
         // shown, a resize, and the restore at the end.
         test::Pty pty;
         TerminalConsole console(pty.Slave(), pty.Slave(), -1, settings);
+        // What the console writes, read as it comes: a frame may be larger than the pty
+        // holds.
         std::string out;
-        // What the console wrote so far (read at once: the pty holds only so much).
-        auto drain = [&] {
-            out += pty.ReadCount(static_cast<std::size_t>(console.BytesWritten()) - out.size());
-        };
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            char buffer[4096];
+            for (;;) {
+                pollfd in{pty.Master(), POLLIN, 0};
+                if (poll(&in, 1, 1) > 0) {
+                    ssize_t n = read(pty.Master(), buffer, sizeof buffer);
+                    if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+                } else if (done) {
+                    return;
+                }
+            }
+        });
         ASSERT_EQ(console.Open(), 0) << name;
-        drain();
         std::vector<std::uint8_t> first = SampleScreen(0);
         console.WriteCellStr(first.data(), 25 * 80 * 2, 0, 0);
-        drain();
         CursorType hidden{};
         hidden.attr = 0xFFFF;
         console.SetCurType(hidden);
         std::vector<std::uint8_t> second = SampleScreen(3);
         console.WriteCellStr(second.data(), 25 * 80 * 2, 0, 0);
-        drain();
         console.SetCurType(CursorType{});
         console.SetCurPos(12, 40);
+        pty.Resize(30, 100);  // a larger terminal: cleared, by blanks where it has no clear
         console.Disturbed();
         console.WriteCellStr(first.data(), 80 * 2, 0, 0);
-        drain();
         console.Close();
-        drain();
+        done = true;
+        reader.join();
         ASSERT_EQ(out.size(), console.BytesWritten()) << name;
         ASSERT_GT(out.size(), 2000u) << name;
         std::string why = OnlyOwnStrings(out, tokens);

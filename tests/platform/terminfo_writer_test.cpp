@@ -54,6 +54,11 @@ TEST(TerminfoEntries, TheThreeFamiliesAreDrawnByTheirOwnStrings) {
     EXPECT_EQ(TerminfoPut(SettingsOf("vt52").strings.cup, 3, 7), "\x1bY#'");
     EXPECT_EQ(TerminfoPut(SettingsOf("adm3a").strings.cup, 24, 79), "\x1b=8o");
     EXPECT_EQ(TerminfoPut(SettingsOf("hp2382a").strings.cup, 24, 79).substr(0, 10), "\x1b&a24y79C");
+    // Strings without parameters go through tparm too: this entry keeps the attributes set
+    // in its variables.
+    TerminalSettings ctrm = SettingsOf("ctrm");
+    EXPECT_EQ(TerminfoPut(ctrm.strings.sgr0), "\x1b&d@");
+    EXPECT_EQ(TerminfoPut(ctrm.strings.bold), "\x1b&dH");
 }
 
 // Keys by the entry's own strings, on the console itself.
