@@ -44,6 +44,12 @@ std::string TerminfoPut(const std::string& capability, int first, int second) {
     return capability.empty() ? std::string() : Put(tiparm(capability.c_str(), first, second));
 }
 
+std::string TerminfoAttributes(const std::string& sgr, bool reverse, bool bold) {
+    if (sgr.empty()) return std::string();
+    // standout, underline, reverse, blink, dim, bold, invisible, protected, alternate set
+    return Put(tiparm(sgr.c_str(), 0, 0, reverse ? 1 : 0, 0, 0, bold ? 1 : 0, 0, 0, 0));
+}
+
 TerminfoWriter::TerminfoWriter(std::uint16_t rows, std::uint16_t columns, bool colour,
                                bool utf8, const TerminfoStrings& strings)
     : rows_(rows),
@@ -94,13 +100,19 @@ void TerminfoWriter::AppendLook(std::uint8_t attr, std::string& out) {
         look_ = Look{};
         return;
     }
-    out += TerminfoPut(strings_.sgr0);
     // A terminal of 8 colours shows a bright foreground as bold, a bright background as
     // the plain one.
     const bool sixteen = strings_.colours >= 16;
-    bool bold = look.bold || (!sixteen && look.fg >= 8);
-    if (bold) out += TerminfoPut(strings_.bold);
-    if (look.reverse) out += TerminfoPut(strings_.rev.empty() ? strings_.smso : strings_.rev);
+    const bool bold = look.bold || (!sixteen && look.fg >= 8);
+    if (!strings_.sgr.empty() && (bold || look.reverse)) {
+        // sgr sets every attribute at once: on terminals whose attribute strings each
+        // replace the others (bold, then reverse) it is the one way to show both.
+        out += TerminfoAttributes(strings_.sgr, look.reverse, bold);
+    } else {
+        out += TerminfoPut(strings_.sgr0);
+        if (bold) out += TerminfoPut(strings_.bold);
+        if (look.reverse) out += TerminfoPut(strings_.rev.empty() ? strings_.smso : strings_.rev);
+    }
     if (look.fg >= 0) out += TerminfoPut(strings_.setaf, sixteen ? look.fg : look.fg & 7);
     if (look.bg >= 0) out += TerminfoPut(strings_.setab, sixteen ? look.bg : look.bg & 7);
     look_ = look;

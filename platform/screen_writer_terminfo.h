@@ -19,6 +19,8 @@ namespace zk {
 // when the capability is. libtinfo must be set up for the entry (ReadTerminfo does that).
 std::string TerminfoPut(const std::string& capability);
 std::string TerminfoPut(const std::string& capability, int first, int second = 0);
+// The entry's sgr for reverse and bold (its other seven attributes off).
+std::string TerminfoAttributes(const std::string& sgr, bool reverse, bool bold);
 
 class TerminfoWriter : public TerminalWriter {
 public:

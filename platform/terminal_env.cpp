@@ -111,6 +111,7 @@ bool ReadTerminfo(const std::string& term, TerminalSettings& settings) {
         s.cup = cup;
         s.clear = Capability("clear");
         s.sgr0 = Capability("sgr0");
+        s.sgr = Capability("sgr");
         s.setaf = Capability("setaf");
         s.setab = Capability("setab");
         s.bold = Capability("bold");

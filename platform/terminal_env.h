@@ -13,7 +13,7 @@ namespace zk {
 // the ESC [ terminals, as the entry holds them (parameters and padding not yet applied;
 // empty: the entry lacks it).
 struct TerminfoStrings {
-    std::string cup, clear, sgr0, setaf, setab, bold, rev, smso, civis, cnorm, smkx, rmkx;
+    std::string cup, clear, sgr0, sgr, setaf, setab, bold, rev, smso, civis, cnorm, smkx, rmkx;
     int colours = 0;
     bool autoMargins = false;  // am: writing the last column moves to the next row
     bool eatNewline = false;   // xenl: ... only once the next character comes

@@ -149,6 +149,9 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
         for (const std::string* capability : {&s.sgr0, &s.bold, &s.rev, &s.smso}) {
             if (!capability->empty()) tokens.push_back(TerminfoPut(*capability));
         }
+        for (int both = 1; both < 4; ++both) {
+            tokens.push_back(TerminfoAttributes(s.sgr, (both & 1) != 0, (both & 2) != 0));
+        }
         for (int colour = 0; colour < 16 && settings.colour; ++colour) {
             tokens.push_back(TerminfoPut(s.setaf, colour));
             tokens.push_back(TerminfoPut(s.setab, colour));

@@ -61,6 +61,29 @@ TEST(TerminfoEntries, TheThreeFamiliesAreDrawnByTheirOwnStrings) {
     EXPECT_EQ(TerminfoPut(ctrm.strings.bold), "\x1b&dH");
 }
 
+// Bold and reverse together through the entry's sgr, which sets all attributes at once
+// (on the hp each attribute string replaces the one before); without sgr, sgr0 and then
+// each attribute's own string.
+TEST(TerminfoEntries, AttributesTogetherThroughSgr) {
+    TerminalSettings hp = SettingsOf("hp2382a");
+    ASSERT_FALSE(hp.strings.sgr.empty());
+    TerminfoWriter writer(25, 80, false, false, hp.strings);
+    std::vector<std::uint8_t> cells = test::Cells("ab", 0x7F);  // bold (bright) and reverse
+    cells.push_back('c');
+    cells.push_back(0x07);
+    std::string out;
+    writer.Paint(0, cells.data(), 3, out);
+    const std::string both = TerminfoAttributes(hp.strings.sgr, true, true);
+    EXPECT_EQ(both, "\x1b&dF");  // inverse and underline: the hp shows bold as both
+    EXPECT_EQ(out, TerminfoPut(hp.strings.cup, 0, 0) + both + "ab" + TerminfoPut(hp.strings.sgr0) + "c");
+    TerminfoStrings plain = hp.strings;
+    plain.sgr.clear();
+    TerminfoWriter without(25, 80, false, false, plain);
+    out.clear();
+    without.Paint(0, cells.data(), 1, out);
+    EXPECT_EQ(out, TerminfoPut(hp.strings.cup, 0, 0) + "\x1b&d@\x1b&dF\x1b&dBa");
+}
+
 // Keys by the entry's own strings, on the console itself.
 TEST(TerminfoEntries, KeysComeInByTheEntrysOwnStrings) {
     struct Case {
