@@ -82,6 +82,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/install/dist/MAC/ DESTINATION ${ZK_SHARE_D
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/setup/sample/ DESTINATION ${ZK_SHARE_DIR}/samples/setup
         USE_SOURCE_PERMISSIONS)
 
+install(FILES ${CMAKE_SOURCE_DIR}/setup/completion/zk-setup
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${ZK_DOC_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${ZK_DOC_DIR}
         PATTERN man EXCLUDE)

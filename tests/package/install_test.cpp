@@ -190,6 +190,7 @@ TEST_F(InstalledSuite, PrefixInstallShadowsNothingAndInstallsOnlyTheDistribution
     EXPECT_EQ(Tree(prefix + "/bin"), Programs());
     EXPECT_TRUE(ShadowingNames(prefix).empty());
     ExpectEachProgramOnce(prefix);
+    EXPECT_TRUE(fs::exists(prefix + "/share/bash-completion/completions/zk-setup"));
     // The man pages compressed as gzip -9n makes them: the page itself, no name, no time.
     for (const char* page : {"Zkd.1", "Zkcomp.1", "zk-setup.1", "zk-install.1"}) {
         SCOPED_TRACE(page);
@@ -339,6 +340,7 @@ TEST_F(InstalledSuite, DebianPackageUnpackedInstallsAndSetupOpensTheResult) {
     EXPECT_EQ(Tree(root + "/usr/bin"), Programs());
     ExpectEachProgramOnce(root + "/usr");
     EXPECT_TRUE(fs::exists(root + "/usr/share/man/man1/zk-setup.1.gz"));
+    EXPECT_TRUE(fs::exists(root + "/usr/share/bash-completion/completions/zk-setup"));
     if (!kHaveDist) return;
     EXPECT_EQ(Tree(root + "/usr" + kDistBelowPrefix), Tree(kDist));
 

@@ -319,6 +319,39 @@ TEST(CommandLineThenPage, ThePagesShowWhatWasSet) {
     EXPECT_EQ(Command(dir, {"--get", "cache-size"}, &status), "40\n");
 }
 
+// The bash completion offers the options, and the names of the settings of Z.ENV.
+TEST(CommandLineCompletion, OptionsAndNames) {
+    int status = 0;
+    RunCapture("command -v bash >/dev/null 2>&1", &status);
+    if (status != 0) GTEST_SKIP() << "bash is not installed";
+    TempDir dir;
+    MakeInstallation(dir);
+    struct Case {
+        std::string words;  // the command line typed, the last word being completed
+        std::string offered;
+    };
+    const Case cases[] = {
+        {"--li", "--list\n"},
+        {"--get clip", "clipboard-size\n"},
+        {"--set video-zoom=yes vid", "video-zoom=\n"},
+        {"--set ta", "tabs.default=\ntabs.C=\ntab-character-processing=\ntab-key-action=\n"},
+        {"--unset compile.", "compile.ASM\ncompile.C\n"},
+        {"--set video-zoom=", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string script =
+            "source " + ShellQuote(std::string(ZK_SOURCE_DIR) + "/setup/completion/zk-setup") +
+            " && COMP_WORDS=(" + Program() + " " + c.words +
+            ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _zk_setup && "
+            "printf '%s\\n' \"${COMPREPLY[@]}\"";
+        std::string offered = RunCapture(Environment(dir) + "bash -c " + ShellQuote(script), &status);
+        EXPECT_EQ(status, 0);
+        if (offered == "\n") offered.clear();
+        EXPECT_EQ(offered, c.offered);
+    }
+}
+
 // A kill at every file call of a --set leaves Z.ENV old or new, whole.
 TEST(CommandLineKilled, ZEnvIsOldOrNew) {
     int status = 0;
