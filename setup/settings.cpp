@@ -96,6 +96,24 @@ LineFate SettingsTakeLine(const char* line, std::uint16_t* which) {
     return kLineUnknown;
 }
 
+// Opens Z.ENV for a load: for reading, writers denied; a file larger than a settings file can
+// be is refused (with a data error) rather than read for minutes line by line.
+Result OpenForLoad(const std::string& path, HFile* file) {
+    std::uint16_t action = 0;
+    if (Result r = DosOpen(path.c_str(), file, &action, 0, 0, kOpenExistOpen,
+                           kAccessReadOnly | kShareDenyWrite, 0)) {
+        return r;
+    }
+    std::uint64_t size = 0;
+    std::uint64_t start = 0;
+    if (DosChgFilePtrL(*file, 0, kSeekEnd, &size) != 0 || size > kSettingsFileMax ||
+        DosChgFilePtrL(*file, 0, kSeekBegin, &start) != 0) {
+        DosClose(*file);
+        return kErrDataError;
+    }
+    return 0;
+}
+
 // Reads every line of the open file into Settings; false on a read error (Settings then
 // emptied: settings read only in part would lose the rest at the next save).
 bool SettingsReadAll(HFile file, SettingsWatch watch, void* context) {
@@ -325,24 +343,14 @@ std::uint16_t SettingsLoad() {
 
     std::string path = JoinPath(state.zDirectory, kSettingsName);
     HFile file = 0;
-    std::uint16_t action = 0;
-    Result r = DosOpen(path.c_str(), &file, &action, 0, 0, kOpenExistOpen,
-                       kAccessReadOnly | kShareDenyWrite, 0);
+    Result r = OpenForLoad(path, &file);
     if (r == kErrFileNotFound) {
         // Only a directory that truly has no Z.ENV is offered a new one; a file that exists
         // but cannot be opened is reported, never replaced.
         if (!CreationDialogue(path)) return 1;
-        r = DosOpen(path.c_str(), &file, &action, 0, 0, kOpenExistOpen,
-                    kAccessReadOnly | kShareDenyWrite, 0);
+        r = OpenForLoad(path, &file);
     }
     if (r != 0) return 1;
-    std::uint64_t size = 0;
-    std::uint64_t start = 0;
-    if (DosChgFilePtrL(file, 0, kSeekEnd, &size) != 0 || size > kSettingsFileMax ||
-        DosChgFilePtrL(file, 0, kSeekBegin, &start) != 0) {
-        DosClose(file);
-        return 1;
-    }
 
     ShowWorking(1);
     if (!SettingsReadAll(file, nullptr, nullptr)) {
@@ -388,9 +396,7 @@ std::uint16_t SettingsLoadQuiet(SettingsWatch watch, void* context) {
     if (SettingsLocate(state.zDirectory, sizeof state.zDirectory) != 0) return kLoadNoZ;
     const std::string path = JoinPath(state.zDirectory, kSettingsName);
     HFile file = 0;
-    std::uint16_t action = 0;
-    Result r = DosOpen(path.c_str(), &file, &action, 0, 0, kOpenExistOpen,
-                       kAccessReadOnly | kShareDenyWrite, 0);
+    Result r = OpenForLoad(path, &file);
     if (r == kErrFileNotFound) return kLoadNoFile;
     if (r != 0) return kLoadUnreadable;
     bool read = SettingsReadAll(file, watch, context);

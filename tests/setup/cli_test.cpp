@@ -3,6 +3,7 @@
 // NAME=VALUE parser; and every page of the menu named in the table.
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <set>
@@ -254,6 +255,13 @@ TEST_F(CommandLineTest, WithoutZOrZEnvNothingIsCreated) {
     EXPECT_EQ(get.status, 1);
     EXPECT_NE(get.err.find("there is no Z.ENV in C:\\ZK"), std::string::npos);
     EXPECT_FALSE(dir.Exists("ZK/Z.ENV"));
+    // A file larger than a settings file can be is not read, as for the full screen.
+    WriteEnv(kStart);
+    ASSERT_EQ(truncate((dir / "ZK/Z.ENV").c_str(), 17 << 20), 0);
+    Outcome large = Run({"--check"});
+    EXPECT_EQ(large.status, 1);
+    EXPECT_NE(large.err.find("cannot read C:\\ZK\\Z.ENV"), std::string::npos) << large.err;
+    EXPECT_EQ(large.out, "");
     unsetenv("Z");
     Outcome noZ = Run({"--list"});
     EXPECT_EQ(noZ.status, 1);
