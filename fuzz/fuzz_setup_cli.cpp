@@ -82,7 +82,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> args;
-    bool parsed = true;
     for (std::size_t start = 0; start < bytes.size() && args.size() < 8;) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
@@ -91,7 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string name, value, why;
         if (!zk::ParseAssignment(arg, &name, &value, &why)) {
             Check(!why.empty());
-            parsed = false;
             continue;
         }
         Check(!name.empty() && name.find('=') == std::string::npos);
@@ -106,7 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (arg.compare(0, 2, "--") == 0) continue;
         args.push_back(arg);
     }
-    (void)parsed;
     if (args.empty()) return 0;
 
     WriteEnv(kStart);

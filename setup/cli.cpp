@@ -251,8 +251,7 @@ struct Run {
 };
 
 // Checks a typed directory as the page does; with run.store, creates it when asked to.
-bool CheckDirectory(const Change& change, const std::string& typed, const Run& run,
-                    std::string* why) {
+bool CheckDirectory(const std::string& typed, const Run& run, std::string* why) {
     if (typed.empty()) {
         *why = "a directory is needed";
         return false;
@@ -278,7 +277,6 @@ bool CheckDirectory(const Change& change, const std::string& typed, const Run& r
         *why = message;
         return false;
     }
-    (void)change;
     return true;
 }
 
@@ -380,7 +378,7 @@ bool SetValue(const Change& change, Run& run, std::string* why) {
         [[fallthrough]];
     case kSettingDirectory: {
         const std::string typed = TrimTrailing(value);
-        if (!CheckDirectory(change, typed, run, why)) return false;
+        if (!CheckDirectory(typed, run, why)) return false;
         if (run.store) DirectoryStore(page, typed.c_str());
         return true;
     }
