@@ -1,21 +1,27 @@
 // Zkd's speed, memory and terminal bytes, each paired in the same rounds with a peer that does
 // the same job, whole processes in a pseudo-terminal of 80 x 25 that answers the terminal's
 // probes, with the environment a user has (the default ESCDELAY):
-//   1. start to the first full list, on directories of 2,000 and 30,000 entries, against nnn
-//      (its first full list) and against `ls -l` (to its end);
-//   2. peak resident memory at the first full list with 13,500 entries, against nnn;
-//   3. the bytes written for one Down that scrolls the list, against the floor: one scroll of
+//   1. start to the first full list, on directories of 2,000, 30,000 and 200,000 entries,
+//      against nnn (its first full list), on all cores and with both pinned to one core
+//      (taskset -c 0), and against `ls -l` (to its end);
+//   2. the CPU time (user and system, all threads, from wait4) of a run that ends at its first
+//      full list, at 200,000 entries, against nnn;
+//   3. peak resident memory (VmHWM) at the first full list with 13,500, 200,000 and 1,000,000
+//      entries, against nnn;
+//   4. the bytes written for one Down that scrolls the list, against the floor: one scroll of
 //      the list rows, the row that came in and the row the bar left;
-//   4. the text viewer's End (to the last page, read from the file's end) in text files of
+//   5. the text viewer's End (to the last page, read from the file's end) in text files of
 //      100 MB and 1 GB of 60-byte lines, against the first page of the same file;
-//   5. the text viewer's first page of a 1 GB file against that of a 4 KB file.
+//   6. the text viewer's first page of a 1 GB file against that of a 4 KB file.
 // Every measure prints a ROW line for bench/run.sh's table. nnn is installed by bench/run.sh;
 // without it, its rows are skipped with a note.
-// Usage: bench_zkd [path of Zkd]   (default: ../bin/Zkd next to this program)
+// Usage: bench_zkd [path of Zkd] [list]   (default: ../bin/Zkd next to this program; "list"
+// runs the list's measures 1 to 3 alone)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +46,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 9;
+// The list's rounds: its ratios to nnn are the targets that matter most.
+constexpr int kListRounds = 15;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -111,12 +119,19 @@ public:
         while (ReadSome(5000) == Got::Bytes) {
         }
         int status = 0;
-        reaped_ = waitpid(pid_, &status, 0) == pid_;
+        reaped_ = wait4(pid_, &status, 0, &usage_) == pid_;
         total_ = Milliseconds(Clock::now() - start_);
         return reaped_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     double Elapsed() const { return Milliseconds(Clock::now() - start_); }
     double Total() const { return total_; }
+    // The user and system time of the whole process (all its threads), once it has ended.
+    double CpuMilliseconds() const {
+        auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+        };
+        return ms(usage_.ru_utime) + ms(usage_.ru_stime);
+    }
     pid_t Pid() const { return pid_; }
     std::size_t Size() const { return output_.size(); }
     const std::string& Output() const { return output_; }
@@ -148,6 +163,7 @@ private:
     bool reaped_ = false;
     Clock::time_point start_;
     double total_ = 0;
+    rusage usage_{};
     std::string output_;
     std::size_t answered_ = 0;
 };
@@ -194,12 +210,20 @@ void Row(const std::string& measure, double ours, const std::string& unit, const
 
 struct Start {
     double firstList = 0;  // ms from fork to the first full list
-    long peakKb = 0;
+    long peakKb = 0;       // VmHWM at the first full list
+    double cpu = 0;        // ms of user and system time, the run ended at its first full list
 };
 
+// The command line that runs a program pinned to core 0 when oneCore is set.
+std::vector<std::string> Pinned(std::vector<std::string> argv, bool oneCore) {
+    if (oneCore) argv.insert(argv.begin(), {"taskset", "-c", "0"});
+    return argv;
+}
+
 // Zkd from its start to its first full list, then Esc.
-Start ZkdStart(const std::string& zkd, const fs::path& dir, const std::vector<std::string>& env) {
-    PtyRun run({zkd}, dir.string(), env);
+Start ZkdStart(const std::string& zkd, const fs::path& dir, const std::vector<std::string>& env,
+               bool oneCore = false) {
+    PtyRun run(Pinned({zkd}, oneCore), dir.string(), env);
     Start start;
     if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) {
         std::printf("NOTE|Zkd showed no list in %s\n", dir.c_str());
@@ -212,19 +236,22 @@ Start ZkdStart(const std::string& zkd, const fs::path& dir, const std::vector<st
         std::printf("NOTE|Zkd did not end with status 0 after Esc\n");
         std::exit(1);
     }
+    start.cpu = run.CpuMilliseconds();
     return start;
 }
 
 // nnn from its start to its first full list (its status line "1/<entries> "), then q.
-Start NnnStart(const fs::path& dir, int entries, const std::vector<std::string>& env) {
+Start NnnStart(const fs::path& dir, int entries, const std::vector<std::string>& env,
+               bool oneCore = false) {
     // nnn starts in the directory it is given (else in $PWD, not the working directory).
-    PtyRun run({"nnn", dir.string()}, dir.string(), env);
+    PtyRun run(Pinned({"nnn", dir.string()}, oneCore), dir.string(), env);
     Start start;
     if (!run.WaitFor(0, "1/" + std::to_string(entries) + " ")) return start;
     start.firstList = run.Elapsed();
     start.peakKb = PeakKb(run.Pid());
     run.Type("q");
     run.Finish();
+    start.cpu = run.CpuMilliseconds();
     return start;
 }
 
@@ -278,53 +305,101 @@ int main(int argc, char** argv) {
     const bool nnn = HaveProgram("nnn");
     if (!nnn) std::printf("NOTE|nnn is not installed: the measures against it are skipped\n");
 
-    std::printf("Zkd benchmark (%s), medians of %d rounds, each round runs Zkd and its peers\n",
-                zkd.c_str(), kRounds);
+    std::printf("Zkd benchmark (%s), medians of %d rounds (the list's: %d), each round runs Zkd"
+                " and its peers\n",
+                zkd.c_str(), kRounds, kListRounds);
 
-    // 1 and 2: start to the first full list; peak memory.
-    struct StartCase {
-        int entries;
-        bool memory;
-    };
-    for (StartCase c : {StartCase{2000, false}, StartCase{30000, false}, StartCase{13500, true}}) {
-        fs::path dir = root / ("d" + std::to_string(c.entries));
-        MakeDirectory(dir, c.entries);
-        std::vector<double> ours, peer, ls, oursKb, peerKb;
-        for (int round = 0; round < kRounds; ++round) {
-            Start z = ZkdStart(zkd, dir, env);
-            ours.push_back(z.firstList);
-            oursKb.push_back(static_cast<double>(z.peakKb));
-            if (nnn) {
-                Start n = NnnStart(dir, c.entries, env);
-                if (n.firstList > 0) {
-                    peer.push_back(n.firstList);
-                    peerKb.push_back(static_cast<double>(n.peakKb));
+    // 1 to 3: the list's start, CPU and memory, Zkd and nnn in the same rounds.
+    {
+        struct ListCase {
+            int entries;
+            bool time;    // start to the first full list, all cores and one core; ls -l
+            bool cpu;     // CPU time to the first full list
+            bool memory;  // peak memory
+            double memoryTarget;  // a ratio to nnn; an absolute MB figure when nnn is absent
+        };
+        const ListCase cases[] = {{2000, true, false, false, 0},
+                                  {13500, false, false, true, 0},
+                                  {30000, true, false, false, 0},
+                                  {200000, true, true, true, 0.8},
+                                  {1000000, false, false, true, 0.8}};
+        for (const ListCase& c : cases) {
+            fs::path dir = root / ("d" + std::to_string(c.entries));
+            MakeDirectory(dir, c.entries);
+            std::vector<double> ours, peer, ours1, peer1, ls, oursKb, peerKb, oursCpu, peerCpu;
+            for (int round = 0; round < kListRounds; ++round) {
+                Start z = ZkdStart(zkd, dir, env);
+                ours.push_back(z.firstList);
+                oursKb.push_back(static_cast<double>(z.peakKb));
+                oursCpu.push_back(z.cpu);
+                if (nnn) {
+                    Start n = NnnStart(dir, c.entries, env);
+                    if (n.firstList > 0) {
+                        peer.push_back(n.firstList);
+                        peerKb.push_back(static_cast<double>(n.peakKb));
+                        peerCpu.push_back(n.cpu);
+                    }
+                }
+                if (!c.time) continue;
+                ours1.push_back(ZkdStart(zkd, dir, env, true).firstList);
+                if (nnn) {
+                    Start n = NnnStart(dir, c.entries, env, true);
+                    if (n.firstList > 0) peer1.push_back(n.firstList);
+                }
+                ls.push_back(LsTotal(dir, env));
+            }
+            fs::remove_all(dir);
+            std::string entries = std::to_string(c.entries);
+            const bool paired = !peer.empty();
+            if (nnn && !paired) std::printf("NOTE|nnn showed no list of %s entries\n", entries.c_str());
+            if (c.time) {
+                std::printf("  %s entries: first list Zkd %.2f ms, nnn %.2f ms; one core Zkd %.2f ms,"
+                            " nnn %.2f ms; ls -l %.2f ms\n",
+                            entries.c_str(), Median(ours), Median(peer), Median(ours1),
+                            Median(peer1), Median(ls));
+                if (paired) {
+                    Row("start to first full list, " + entries + " entries", Median(ours), "ms",
+                        "nnn", Median(peer), 0.5, true);
+                }
+                if (!peer1.empty()) {
+                    Row("start to first full list, one core, " + entries + " entries",
+                        Median(ours1), "ms", "nnn", Median(peer1), 0.7, true);
+                }
+                Row("start to first full list, " + entries + " entries", Median(ours), "ms",
+                    "ls -l", Median(ls), 0.5, true);
+            }
+            if (c.cpu) {
+                std::printf("  %s entries: CPU to the first list Zkd %.2f ms, nnn %.2f ms\n",
+                            entries.c_str(), Median(oursCpu), Median(peerCpu));
+                if (paired) {
+                    Row("CPU time to first full list, " + entries + " entries", Median(oursCpu),
+                        "ms", "nnn", Median(peerCpu), 0.7, true);
                 }
             }
-            if (!c.memory) ls.push_back(LsTotal(dir, env));
+            if (c.memory) {
+                double ourMb = Median(oursKb) / 1024.0;
+                double peerMb = Median(peerKb) / 1024.0;
+                std::printf("  %s entries: Zkd peak %.2f MB, nnn %.2f MB\n", entries.c_str(), ourMb,
+                            peerMb);
+                if (c.memoryTarget > 0) {
+                    if (paired) {
+                        Row("peak RSS at the first list, " + entries + " entries", ourMb, "MB",
+                            "nnn", peerMb, c.memoryTarget, true);
+                    }
+                } else {
+                    Row("peak RSS at the first list, " + entries + " entries", ourMb, "MB",
+                        paired ? "nnn" : "-", paired ? peerMb : 0, 3.6, false);
+                }
+            }
         }
-        std::string entries = std::to_string(c.entries);
-        const bool paired = !peer.empty();
-        if (nnn && !paired) std::printf("NOTE|nnn showed no list of %s entries\n", entries.c_str());
-        if (c.memory) {
-            double ourMb = Median(oursKb) / 1024.0;
-            std::printf("  %s entries: Zkd peak %.2f MB, nnn %.2f MB\n", entries.c_str(), ourMb,
-                        Median(peerKb) / 1024.0);
-            Row("peak RSS at the first list, " + entries + " entries", ourMb, "MB",
-                paired ? "nnn" : "-", paired ? Median(peerKb) / 1024.0 : 0, 3.6, false);
-            continue;
-        }
-        std::printf("  %s entries: Zkd %.2f ms, nnn %.2f ms, ls -l %.2f ms\n", entries.c_str(),
-                    Median(ours), Median(peer), Median(ls));
-        if (paired) {
-            Row("start to first full list, " + entries + " entries", Median(ours), "ms", "nnn",
-                Median(peer), 0.8, true);
-        }
-        Row("start to first full list, " + entries + " entries", Median(ours), "ms", "ls -l",
-            Median(ls), 0.5, true);
     }
 
-    // 3: one Down that scrolls the list, in bytes, against the floor.
+    if (argc > 2 && std::strcmp(argv[2], "list") == 0) {
+        fs::remove_all(root);
+        return 0;
+    }
+
+    // 4: one Down that scrolls the list, in bytes, against the floor.
     {
         fs::path dir = root / "d100";
         MakeDirectory(dir, 100);
@@ -360,7 +435,7 @@ int main(int argc, char** argv) {
             true);
     }
 
-    // 4 and 5: the text viewer.
+    // 5 and 6: the text viewer.
     {
         fs::path dir = root / "text";
         fs::create_directories(dir);
