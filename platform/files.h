@@ -96,6 +96,7 @@ Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
                    std::uint16_t* count);
 Result DosFindClose(HDir dir);
 
+
 // What a search record was made from, in 12 bytes: the host file (its device and inode,
 // links followed, of a dangling link the link's, folded into one number) and the host name it
 // was listed by, as a number that stays for the run (kNoHostKey when the search had none).
@@ -112,6 +113,23 @@ Result PlatFoundIdentity(HDir dir, std::uint16_t index, FoundIdentity* identity)
 // for a missing entry (2 and 3), and touch nothing.
 Result PlatDeleteListed(const char* name, const FoundIdentity& identity);
 Result PlatRmDirListed(const char* name, const FoundIdentity& identity);
+
+// A search attribute bit for a listing that needs names before statuses: an entry that the
+// directory read tells to be a regular file or a directory is handed out without its status
+// (no times, size or read-only bit; the hidden and directory bits are right), its record's
+// attr marked kAttrStatusLater and its identity holding only the host name's number.
+// PlatFillStatus reads the rest when the record is shown, or ordered by date.
+constexpr std::uint16_t kFindStatusLater = 0x8000;
+constexpr std::uint16_t kAttrStatusLater = 0x8000;
+// Reads the status of the records marked kAttrStatusLater among count records that a search
+// for pathPattern handed out, identities[i] being record i's identity: their times, size and
+// attributes, and the file in their identity; the mark goes. A record whose entry has gone
+// since (or cannot be read any more) keeps its name, kind and hidden bit, gets no size and
+// no times, and an identity that names no file. Records not marked stay as they are. 0, or
+// the error of a directory that cannot be found any more (every marked record then settled
+// as gone).
+Result PlatFillStatus(const char* pathPattern, FileFindBuf* records, FoundIdentity* identities,
+                      std::size_t count);
 
 Result DosMkDir(const char* name, std::uint32_t reserved);
 Result DosRmDir(const char* name, std::uint32_t reserved);

@@ -185,9 +185,9 @@ void DirTable::KeepClaims(bool allowed) {
 void DirTable::BeginRead() {
     hostsBefore_ = hosts_.size();
     presentBefore_.swap(present_);
-    regularBefore_.swap(regular_);
+    kindsBefore_.swap(kinds_);
     present_.assign(names_.size(), false);
-    regular_.assign(names_.size(), false);
+    kinds_.assign(names_.size(), kUnlisted);
     fresh_.clear();
 }
 
@@ -195,19 +195,19 @@ void DirTable::CancelRead() {
     fresh_.clear();
     hosts_.resize(hostsBefore_);
     present_.swap(presentBefore_);
-    regular_.swap(regularBefore_);
+    kinds_.swap(kindsBefore_);
     presentBefore_.clear();
-    regularBefore_.clear();
+    kindsBefore_.clear();
 }
 
-void DirTable::Add(std::string_view host, bool regular) {
+void DirTable::Add(std::string_view host, ListedKind kind) {
     std::size_t entry = Find(host);
     if (entry < names_.size()) {
         present_[entry] = true;
-        regular_[entry] = regular;
+        kinds_[entry] = static_cast<std::uint8_t>(kind);
         return;
     }
-    fresh_.push_back(Fresh{static_cast<std::uint32_t>(hosts_.size()), regular});
+    fresh_.push_back(Fresh{static_cast<std::uint32_t>(hosts_.size()), static_cast<std::uint8_t>(kind)});
     hosts_.append(host.data(), host.size());
     hosts_.push_back('\0');
 }
@@ -232,7 +232,7 @@ void DirTable::MergeFresh() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < fresh_.size(); ++i) {
         if (kept > 0 && compare(fresh_[kept - 1].host, fresh_[i].host) == 0) {
-            fresh_[kept - 1].regular = fresh_[i].regular;
+            fresh_[kept - 1].kind = fresh_[i].kind;
         } else {
             fresh_[kept++] = fresh_[i];
         }
@@ -244,36 +244,37 @@ void DirTable::MergeFresh() {
             auto place = static_cast<std::ptrdiff_t>(PlaceOf(HostAt(fresh.host)));
             names_.insert(names_.begin() + place, Name{fresh.host, kNoName});
             present_.insert(present_.begin() + place, true);
-            regular_.insert(regular_.begin() + place, fresh.regular);
+            kinds_.insert(kinds_.begin() + place, fresh.kind);
         }
         fresh_.clear();
         return;
     }
     std::vector<Name> merged;
-    std::vector<bool> present, regular;
+    std::vector<bool> present;
+    std::vector<std::uint8_t> kinds;
     merged.reserve(names_.size() + fresh_.size());
     present.reserve(names_.size() + fresh_.size());
-    regular.reserve(names_.size() + fresh_.size());
+    kinds.reserve(names_.size() + fresh_.size());
     std::size_t old = 0;
     for (const Fresh& fresh : fresh_) {
         while (old < names_.size() && compare(names_[old].host, fresh.host) < 0) {
             merged.push_back(names_[old]);
             present.push_back(present_[old]);
-            regular.push_back(regular_[old]);
+            kinds.push_back(kinds_[old]);
             ++old;
         }
         merged.push_back(Name{fresh.host, kNoName});
         present.push_back(true);
-        regular.push_back(fresh.regular);
+        kinds.push_back(fresh.kind);
     }
     for (; old < names_.size(); ++old) {
         merged.push_back(names_[old]);
         present.push_back(present_[old]);
-        regular.push_back(regular_[old]);
+        kinds.push_back(kinds_[old]);
     }
     names_ = std::move(merged);
     present_ = std::move(present);
-    regular_ = std::move(regular);
+    kinds_ = std::move(kinds);
     fresh_.clear();
     fresh_.shrink_to_fit();
 }

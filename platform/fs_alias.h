@@ -32,9 +32,14 @@ public:
     // Ends a read that failed part-way: the table is as it was before BeginRead, so that
     // nothing (no entry gone, no name given) is taken from a listing that is not whole.
     void CancelRead();
-    // regular: the read listed the entry as a regular file (its own type, not a link's); a
-    // name that arrives by a change report is added without it.
-    void Add(std::string_view host, bool regular = false);
+    // kind: what the read listed the entry as, of its own type (not a link's): a regular
+    // file, a directory, or not told (a link, a type the read did not give); a name that
+    // arrives by a change report is added without it.
+    enum class ListedKind : std::uint8_t { Unknown, Regular, Directory };
+    void Add(std::string_view host, ListedKind kind);
+    void Add(std::string_view host, bool regular = false) {
+        Add(host, regular ? ListedKind::Regular : ListedKind::Unknown);
+    }
     void Assign();
     // Following the directory's changes instead of reading it again: Add for a host name
     // that arrived, Leave for one that went, then Assign, which names the new ones just as a
@@ -45,7 +50,8 @@ public:
     std::size_t Size() const { return names_.size(); }
     bool Present(std::size_t entry) const { return present_[entry]; }
     // Whether the entry was added as a regular file since it last arrived.
-    bool ListedRegular(std::size_t entry) const { return regular_[entry]; }
+    bool ListedRegular(std::size_t entry) const { return Listed(entry) == ListedKind::Regular; }
+    ListedKind Listed(std::size_t entry) const { return static_cast<ListedKind>(kinds_[entry]); }
     std::string_view Host(std::size_t entry) const;
     // The entry's 8.3 name; false when it has none (its name went to another host name, or
     // a million names on one base left it without one).
@@ -53,7 +59,9 @@ public:
     // A number for the entry's host name that stays while the table grows (entry numbers
     // move when names arrive), and the host name of such a number.
     std::uint32_t HostKey(std::size_t entry) const { return names_[entry].host; }
-    std::string_view HostOfKey(std::uint32_t key) const { return HostAt(key); }
+    std::string_view HostOfKey(std::uint32_t key) const {
+        return key < hosts_.size() ? HostAt(key) : std::string_view();
+    }
     // The entry of a host name, or Size() when the table has not seen it.
     std::size_t Find(std::string_view host) const;
     // The 8.3 name of a host name, "" when it has none (for tests and diagnostics).
@@ -83,15 +91,16 @@ private:
     std::vector<Name> names_;          // sorted by host name
     struct Fresh {
         std::uint32_t host;  // offset in hosts_
-        bool regular;
+        std::uint8_t kind;   // a ListedKind
     };
     std::vector<bool> present_;        // per entry: found by the last read
-    std::vector<bool> regular_;        // per entry: listed as a regular file when it was added
+    static constexpr std::uint8_t kUnlisted = 0;  // ListedKind::Unknown
+    std::vector<std::uint8_t> kinds_;  // per entry: its ListedKind when it was added
     std::vector<Fresh> fresh_;         // host names added since BeginRead, unknown before
     // What BeginRead found, for CancelRead: the arena's size and the entries' flags.
     std::size_t hostsBefore_ = 0;
     std::vector<bool> presentBefore_;
-    std::vector<bool> regularBefore_;
+    std::vector<std::uint8_t> kindsBefore_;
     // The 8.3 names held, kept between namings once a few names have arrived in a large
     // table: (hash of the 8.3 name, host offset) for every named entry, sorted. Kept only
     // while every naming goes through it; naming many names at once drops it.

@@ -375,7 +375,11 @@ Result Listing(const std::string& directory, const struct stat* seen, Directory*
     errno = 0;
     while (const dirent* entry = readdir(handle)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            known.table.Add(entry->d_name, entry->d_type == DT_REG);
+            using Kind = fs::DirTable::ListedKind;
+            Kind kind = entry->d_type == DT_REG   ? Kind::Regular
+                        : entry->d_type == DT_DIR ? Kind::Directory
+                                                  : Kind::Unknown;
+            known.table.Add(entry->d_name, kind);
         }
         errno = 0;
     }

@@ -38,6 +38,20 @@ FileFindBuf MakeRecord(const struct stat& status, bool dangling, const std::stri
     return record;
 }
 
+// The record of an entry whose status is not read yet: its name and the attributes that the
+// name and the kind tell, marked kAttrStatusLater.
+FileFindBuf MakeLaterRecord(const std::string& host, const std::string& dos, bool directory) {
+    FileFindBuf record{};
+    record.attr = kAttrStatusLater;
+    if (directory) record.attr |= kAttrDirectory;
+    if (!host.empty() && host[0] == '.') record.attr |= kAttrHidden;
+    std::size_t length = dos.size() < 12 ? dos.size() : 12;
+    std::memcpy(record.name, dos.data(), length);
+    record.name[length] = '\0';
+    record.nameLength = static_cast<std::uint8_t>(length);
+    return record;
+}
+
 FoundIdentity IdentityOf(const struct stat& status, std::uint32_t hostKey) {
     return FoundIdentity{FileIdentity(status), hostKey};
 }
@@ -57,6 +71,7 @@ struct EntryWork {
     const std::string& directory;
     std::deque<FoundRecord>& slots;
     std::size_t first;
+    bool later;  // the status of an entry whose type the read told is left for PlatFillStatus
     std::atomic<std::size_t> next{0};
     std::atomic<int> error{0};  // the first status that could not be read (errno), 0 when none
 };
@@ -86,6 +101,20 @@ void RecordSome(EntryWork& work) {
                 continue;
             }
             host.assign(work.table.Host(entry));
+            if (work.later) {
+                // A regular file or a directory by the read's own type: name and kind are
+                // all that a name order needs; the rest waits until the record is shown.
+                fs::DirTable::ListedKind kind = work.table.Listed(entry);
+                if (kind != fs::DirTable::ListedKind::Unknown) {
+                    FileFindBuf made = MakeLaterRecord(
+                        host, dos, kind == fs::DirTable::ListedKind::Directory);
+                    if (Selected(made.attr, work.attr)) {
+                        slot.record = made;
+                        slot.identity = FoundIdentity{0, work.table.HostKey(entry)};
+                    }
+                    continue;
+                }
+            }
             struct stat status {};
             bool dangling = false;
             // An entry that vanished since the directory was read is not listed; one whose
@@ -105,18 +134,26 @@ void RecordSome(EntryWork& work) {
     }
 }
 
-void RecordEntries(EntryWork& work) {
-    std::size_t wanted = SearchThreads(work.table.Size());
+// Runs body on the calling thread and on as many more as SearchThreads gives for that many
+// entries; body takes runs of entries from a shared counter until none are left.
+template <typename Body>
+void OnSearchThreads(std::size_t entries, Body& body) {
+    std::size_t wanted = SearchThreads(entries);
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < wanted; ++t) {
         try {
-            helpers.emplace_back(RecordSome, std::ref(work));
+            helpers.emplace_back([&body] { body(); });
         } catch (const std::system_error&) {
             break;  // no more threads: the ones there (this one at least) do the rest
         }
     }
-    RecordSome(work);
+    body();
     for (std::thread& helper : helpers) helper.join();
+}
+
+void RecordEntries(EntryWork& work) {
+    auto body = [&work] { RecordSome(work); };
+    OnSearchThreads(work.table.Size(), body);
 }
 
 }  // namespace
@@ -175,7 +212,8 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fo
     int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     fs::DosPattern pattern(where.last);
     records.resize(dotRecords + table->Size());
-    EntryWork work{*table, pattern, attr, directoryFd, directory, records, dotRecords};
+    EntryWork work{*table, pattern, attr, directoryFd, directory, records, dotRecords,
+                   (attr & kFindStatusLater) != 0};
     RecordEntries(work);
     if (directoryFd >= 0) close(directoryFd);
     if (int error = work.error.load()) {
@@ -275,6 +313,86 @@ Result PlatFoundIdentity(HDir dir, std::uint16_t index, FoundIdentity* identity)
     const Search& search = state.searches[dir];
     if (identity == nullptr || index >= search.delivered.size()) return kErrInvalidParameter;
     *identity = search.delivered[index];
+    return kNoError;
+}
+
+namespace {
+
+// A record whose status was asked for too late: the entry has gone (or cannot be read) since
+// the directory was read. It keeps its name and kind, shows no size or time, and names no
+// host file, so that no call listed by it acts on a file.
+void SettleVanished(FileFindBuf& record, FoundIdentity& identity) {
+    std::uint16_t kept = record.attr & (kAttrDirectory | kAttrHidden);
+    char name[13];
+    std::memcpy(name, record.name, sizeof name);
+    std::uint8_t length = record.nameLength;
+    record = FileFindBuf{};
+    record.attr = kept;
+    std::memcpy(record.name, name, sizeof name);
+    record.nameLength = length;
+    identity = FoundIdentity{};
+}
+
+}  // namespace
+
+Result PlatFillStatus(const char* pathPattern, FileFindBuf* records, FoundIdentity* identities,
+                      std::size_t count) {
+    EnsureInit();
+    if (count == 0) return kNoError;
+    if (pathPattern == nullptr || records == nullptr || identities == nullptr) {
+        return kErrInvalidParameter;
+    }
+    FilesState& state = State();
+    Resolved where;
+    Result rc = Resolve(pathPattern, Want::Parent, where);
+    const fs::DirTable* table = nullptr;
+    struct stat directoryStatus {};
+    if (rc == kNoError) {
+        if (stat(where.chain.back().c_str(), &directoryStatus) != 0) {
+            rc = ReadFailure(errno, kErrPathNotFound);
+        } else {
+            auto known = state.tables.find(DirKey{directoryStatus.st_dev, directoryStatus.st_ino});
+            if (known != state.tables.end()) table = &known->second.table;
+        }
+    }
+    if (table == nullptr) {
+        // The directory is gone, or is not the one that was listed: every record waiting for
+        // its status is an entry gone.
+        for (std::size_t i = 0; i < count; ++i) {
+            if ((records[i].attr & kAttrStatusLater) != 0) SettleVanished(records[i], identities[i]);
+        }
+        return rc != kNoError ? rc : Result{kErrPathNotFound};
+    }
+    const std::string& directory = where.chain.back();
+    int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::atomic<std::size_t> next{0};
+    auto body = [&] {
+        TimePacker packer;
+        std::string host;
+        for (;;) {
+            std::size_t begin = next.fetch_add(kEntriesPerTurn);
+            if (begin >= count) return;
+            std::size_t end = std::min(count, begin + kEntriesPerTurn);
+            for (std::size_t i = begin; i < end; ++i) {
+                FileFindBuf& record = records[i];
+                if ((record.attr & kAttrStatusLater) == 0) continue;
+                host.assign(table->HostOfKey(identities[i].hostName));
+                struct stat status {};
+                bool dangling = false;
+                if (host.empty() || !StatEntry(directoryFd, directory, host, status, dangling)) {
+                    SettleVanished(record, identities[i]);
+                    continue;
+                }
+                // The kind stays as listed: the list was ordered by it.
+                std::uint16_t directoryBit = record.attr & kAttrDirectory;
+                FillStatus(record, status, dangling, host, &packer);
+                record.attr = static_cast<std::uint16_t>((record.attr & ~kAttrDirectory) | directoryBit);
+                identities[i].file = FileIdentity(status);
+            }
+        }
+    };
+    OnSearchThreads(count, body);
+    if (directoryFd >= 0) close(directoryFd);
     return kNoError;
 }
 

@@ -30,6 +30,7 @@ bool Prepare(std::int32_t current) {
         s.deletePath[0] = '\0';
         return false;
     }
+    ListFillStatus(ToIndex(current), 1);
     s.deleteAttr = ListRecord(ToIndex(current))->attr;
     s.deleteIdentity = ListIdentity(ToIndex(current));
     if ((s.deleteAttr & kAttrDirectory) != 0) {

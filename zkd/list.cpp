@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -15,7 +16,9 @@ namespace zk {
 
 namespace {
 
-constexpr std::uint16_t kSearchAttributes = kAttrHidden | kAttrSystem | kAttrDirectory;
+// Every entry, its status read only when its record is shown or ordered by date.
+constexpr std::uint16_t kSearchAttributes =
+    kAttrHidden | kAttrSystem | kAttrDirectory | kFindStatusLater;
 
 const char* RecordName(const void* record) {
     return static_cast<const FileFindBuf*>(record)->name;
@@ -78,6 +81,32 @@ void KeepIdentity(FileFindBuf& record, const FoundIdentity& identity) {
 
 bool ListIsDirectory(const FileFindBuf& record) { return (record.attr & kAttrDirectory) != 0; }
 
+void ListFillStatus(std::uint32_t first, std::uint32_t count) {
+    ZkdState& s = Zkd();
+    if (first >= s.count) return;
+    std::uint32_t end = count < s.count - first ? first + count : s.count;
+    std::vector<FoundIdentity> identities;
+    // One call per block: the records of a block lie side by side.
+    while (first < end) {
+        std::uint32_t blockEnd = std::min(end, (first / kBlockRecords + 1) * kBlockRecords);
+        FileFindBuf* records = ListRecord(first);
+        const std::uint32_t n = blockEnd - first;
+        bool waiting = false;
+        for (std::uint32_t i = 0; i < n && !waiting; ++i) {
+            waiting = (records[i].attr & kAttrStatusLater) != 0;
+        }
+        if (waiting) {
+            identities.resize(n);
+            for (std::uint32_t i = 0; i < n; ++i) identities[i] = ListIdentity(first + i);
+            // A record whose entry has gone by now comes back settled as gone, as the
+            // platform tells; the list shows it as it shows any entry gone since the read.
+            PlatFillStatus(s.searchPath, records, identities.data(), n);
+            for (std::uint32_t i = 0; i < n; ++i) KeepIdentity(records[i], identities[i]);
+        }
+        first = blockEnd;
+    }
+}
+
 FileFindBuf* ListRecord(std::uint32_t index) {
     return reinterpret_cast<FileFindBuf*>(Zkd().listBlocks[index / kBlockRecords] +
                                           static_cast<std::size_t>(index % kBlockRecords) * kRecordSize);
@@ -133,6 +162,7 @@ int ListCompareDate(const void* a, const void* b) {
 void ListSort() {
     ZkdState& s = Zkd();
     if (s.count <= 1 || s.listBlocks.empty()) return;
+    if (s.order == kOrderDate) ListFillStatus(0, s.count);
     CompareRecords compare = nullptr;
     switch (s.order) {
         case kOrderName: compare = ListCompareName; break;

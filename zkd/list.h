@@ -19,7 +19,10 @@ void ListRead();
 // The host file that entry index was listed from, kept in the record's creation and access
 // stamps and allocated size, which the list never shows.
 FoundIdentity ListIdentity(std::uint32_t index);
-// Sorts the list in memory by the current order.
+// Reads the status of the records first to first + count - 1 that the list read without it
+// (their times, size, read-only bit and host file): before a record is shown or used.
+void ListFillStatus(std::uint32_t first, std::uint32_t count);
+// Sorts the list in memory by the current order (the date order reads every status first).
 void ListSort();
 
 // The padded name ("README  .   ", "A       .C  ") from an 8.3 name; padded has 13 bytes.

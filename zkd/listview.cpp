@@ -60,6 +60,7 @@ std::int32_t LastIndex() { return static_cast<std::int32_t>(Zkd().count) - 1; }
 
 void WriteEntryLine(std::uint32_t index, std::int32_t row) {
     char line[kListLineLength];
+    ListFillStatus(index, 1);
     ListFormatLine(*ListRecord(index), line);
     ScrWriteChars(line, kListLineLength, U16(row), Zkd().listColumn, 0);
 }
@@ -149,6 +150,7 @@ int RunHexView(std::int32_t current) {
         ZkdBeep();
         return 0;
     }
+    ListFillStatus(ToIndex(current), 1);
     std::uint32_t size = ListRecord(ToIndex(current))->size;
     ShowViewerScreen();
     int result = HexView(path, size);
@@ -214,6 +216,8 @@ void ListRedraw() {
         s.window.topIndex = top > 0 ? top : 0;
     }
     if (s.window.topIndex < 0) s.window.topIndex = 0;
+    // The statuses of the page in one call, before its rows are written one by one.
+    ListFillStatus(ToIndex(s.window.topIndex), ToIndex(listRows));
     for (std::int32_t row = 0; row < listRows; ++row) {
         std::int32_t index = s.window.topIndex + row;
         if (index > LastIndex()) break;

@@ -466,6 +466,109 @@ TEST_F(FilesTest, SearchesListWithAttributeMasks) {
     EXPECT_EQ(Find("C:\\DIR\\PIPE").attr, kAttrSystem);
 }
 
+// A search that leaves the status for later hands out the same records as one that reads it
+// at once, once PlatFillStatus has read it: every field and the identity. Only regular files
+// and directories wait; links and other kinds are read at once.
+TEST_F(FilesTest, StatusReadLaterGivesTheRecordsOfASearchThatReadsItAtOnce) {
+    tmp.MakeDir("c/dir/sub");
+    tmp.Write("c/dir/b.txt", "12345");
+    tmp.Write("c/dir/locked", "xy");
+    tmp.Write("c/dir/.hidden", "");
+    tmp.Write("c/dir/Long Name.text", "long");
+    ASSERT_EQ(chmod((c + "/dir/locked").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("b.txt", (c + "/dir/link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (c + "/dir/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((c + "/dir/pipe").c_str(), 0644), 0);
+    struct Found {
+        std::vector<FileFindBuf> records;
+        std::vector<FoundIdentity> identities;
+    };
+    auto search = [](std::uint16_t attr) {
+        Found found;
+        HDir dir = kHdirCreate;
+        FileFindBuf record{};
+        std::uint16_t count = 1;
+        Result rc = DosFindFirst("C:\\DIR\\*.*", &dir, attr, &record, sizeof record, &count, 0);
+        EXPECT_EQ(rc, 0);
+        while (rc == 0 && count == 1) {
+            FoundIdentity identity;
+            EXPECT_EQ(PlatFoundIdentity(dir, 0, &identity), 0);
+            found.records.push_back(record);
+            found.identities.push_back(identity);
+            rc = DosFindNext(dir, &record, sizeof record, &count);
+        }
+        DosFindClose(dir);
+        return found;
+    };
+    const std::uint16_t all = kAttrHidden | kAttrSystem | kAttrDirectory;
+    Found now = search(all);
+    Found later = search(all | kFindStatusLater);
+    ASSERT_EQ(later.records.size(), now.records.size());
+    std::vector<std::string> waiting;
+    for (const FileFindBuf& record : now.records) EXPECT_EQ(record.attr & kAttrStatusLater, 0);
+    for (std::size_t i = 0; i < later.records.size(); ++i) {
+        const FileFindBuf& record = later.records[i];
+        EXPECT_STREQ(record.name, now.records[i].name);
+        if ((record.attr & kAttrStatusLater) == 0) continue;
+        waiting.push_back(record.name);
+        // What the name and the kind tell is there before the status.
+        EXPECT_EQ(record.attr & (kAttrDirectory | kAttrHidden),
+                  now.records[i].attr & (kAttrDirectory | kAttrHidden))
+            << record.name;
+        EXPECT_EQ(later.identities[i].hostName, now.identities[i].hostName) << record.name;
+    }
+    EXPECT_EQ(waiting, (std::vector<std::string>{"B.TXT", "HIDDEN~1", "LOCKED", "LONGNA~1.TEX",
+                                                 "SUB"}));
+    // The dots and the links are read at once; the rest by one call.
+    ASSERT_EQ(PlatFillStatus("C:\\DIR\\*.*", later.records.data(), later.identities.data(),
+                             later.records.size()),
+              0);
+    for (std::size_t i = 0; i < later.records.size(); ++i) {
+        SCOPED_TRACE(now.records[i].name);
+        EXPECT_EQ(std::memcmp(&later.records[i], &now.records[i], sizeof(FileFindBuf)), 0);
+        EXPECT_EQ(later.identities[i].file, now.identities[i].file);
+        EXPECT_EQ(later.identities[i].hostName, now.identities[i].hostName);
+    }
+
+    // An entry gone before its status is read: its name and kind stay, nothing else, and
+    // its identity names no file (a listed delete then acts on nothing).
+    Found gone = search(all | kFindStatusLater);
+    ASSERT_EQ(std::remove((c + "/dir/b.txt").c_str()), 0);
+    ASSERT_EQ(rmdir((c + "/dir/sub").c_str()), 0);
+    ASSERT_EQ(PlatFillStatus("C:\\DIR\\*.*", gone.records.data(), gone.identities.data(),
+                             gone.records.size()),
+              0);
+    for (std::size_t i = 0; i < gone.records.size(); ++i) {
+        const FileFindBuf& record = gone.records[i];
+        SCOPED_TRACE(record.name);
+        EXPECT_EQ(record.attr & kAttrStatusLater, 0);
+        const bool vanished =
+            std::strcmp(record.name, "B.TXT") == 0 || std::strcmp(record.name, "SUB") == 0;
+        if (!vanished) {
+            EXPECT_EQ(std::memcmp(&record, &now.records[i], sizeof(FileFindBuf)), 0);
+            continue;
+        }
+        FileFindBuf expected{};
+        expected.attr = now.records[i].attr & kAttrDirectory;
+        std::memcpy(expected.name, record.name, sizeof expected.name);
+        expected.nameLength = now.records[i].nameLength;
+        EXPECT_EQ(std::memcmp(&record, &expected, sizeof(FileFindBuf)), 0);
+        EXPECT_EQ(gone.identities[i].hostName, kNoHostKey);
+    }
+    // The directory itself gone: every record still waiting is settled as gone, with the error.
+    Found orphans = search(all | kFindStatusLater);
+    for (const char* name : {"locked", ".hidden", "Long Name.text", "link", "dangling", "pipe"}) {
+        std::remove((c + "/dir/" + name).c_str());
+    }
+    ASSERT_EQ(rmdir((c + "/dir").c_str()), 0);
+    EXPECT_EQ(PlatFillStatus("C:\\DIR\\*.*", orphans.records.data(), orphans.identities.data(),
+                             orphans.records.size()),
+              kErrPathNotFound);
+    for (const FileFindBuf& record : orphans.records) {
+        EXPECT_EQ(record.attr & kAttrStatusLater, 0) << record.name;
+    }
+}
+
 TEST_F(FilesTest, SearchHandlesAndSeveralRecords) {
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(name, "");
     FileFindBuf records[2];

@@ -1,6 +1,7 @@
 // The directory list: names, lines, sort orders, paging, the light bar, directory changes
 // and the help window.
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,9 @@
 
 #include "tests/zkd/zkd_fixture.h"
 #include "toolkit/keys.h"
+#include "zkd/list.h"
 #include "zkd/listview.h"
+#include "zkd/zkd.h"
 
 namespace zk::test {
 namespace {
@@ -583,6 +586,92 @@ TEST_F(ZkdList, TwoHundredThousandEntriesAreListedWhole) {
         static_cast<double>(heapListed - heapBefore - hostNameBytes) / kEntries - 13;
     EXPECT_LE(perEntry, 40.0);
     RecordProperty("bytes_per_entry_beyond_names", std::to_string(perEntry));
+}
+
+}  // namespace
+}  // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+class ZkdStatusLater : public ZkdList {
+protected:
+    // Which records of the list still wait for their status, now.
+    static std::vector<bool> Waiting() {
+        std::vector<bool> waiting;
+        for (std::uint32_t i = 0; i < Zkd().count; ++i) {
+            waiting.push_back((ListRecord(i)->attr & kAttrStatusLater) != 0);
+        }
+        return waiting;
+    }
+};
+
+TEST_F(ZkdStatusLater, RowsShownGetTheirStatusAndTheDateOrderReadsEveryOne) {
+    // Files F00 to F39: file i has i bytes and a year of its own, F07 is read-only.
+    constexpr int kFiles = 40;
+    auto year = [](int i) { return 1990 + (i * 7) % kFiles; };
+    for (int i = 0; i < kFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d", i);
+        File(name, std::string(static_cast<std::size_t>(i), 'x'));
+        Stamp(name, year(i), 3, 4, 13, 5);
+    }
+    ASSERT_EQ(chmod(Host("f07").c_str(), 0444), 0);
+    auto expected = [&](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d", i);
+        return Line(Record(name, static_cast<std::uint32_t>(i), i == 7 ? kAttrReadOnly : 0,
+                           PackDate(year(i), 3, 4), PackTime(13, 5, 0)));
+    };
+    ScriptConsole& console = Console();
+    console.Keys({kKeyPgDn, kKeyD});
+    std::vector<std::vector<bool>> waiting;
+    for (std::size_t read = 0; read < 3; ++read) {
+        console.OnRead(read, [&] { waiting.push_back(Waiting()); });
+    }
+    ASSERT_EQ(Run({"/n"}), 0);
+    const auto& shots = console.Snapshots();
+    ASSERT_EQ(waiting.size(), 3u);
+    ASSERT_EQ(waiting[0].size(), static_cast<std::size_t>(kFiles));
+    // The first page: its 22 rows read, the rest waiting; the header counts them all.
+    for (int i = 0; i < kFiles; ++i) EXPECT_EQ(waiting[0][i], i >= 22) << i;
+    EXPECT_EQ(shots[0].Row(1).substr(69, 10), "files   40");
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(ListLine(shots[0], 2 + i), expected(i)) << i;
+    // PgDn: the rows that came in were read when shown.
+    for (int i = 0; i < kFiles; ++i) EXPECT_FALSE(waiting[1][i]) << i;
+    for (int i = 22; i < kFiles; ++i) EXPECT_EQ(ListLine(shots[1], 2 + i - 22), expected(i)) << i;
+    // The date order: every status read, the oldest first.
+    std::vector<int> byDate(kFiles);
+    for (int i = 0; i < kFiles; ++i) byDate[static_cast<std::size_t>((i * 7) % kFiles)] = i;
+    for (bool w : waiting[2]) EXPECT_FALSE(w);
+    for (int row = 2; row < 2 + 18; ++row) {
+        // The sort keeps the top index (22): the page shows entries 22 to 39 of the new order.
+        EXPECT_EQ(ListLine(shots[2], static_cast<std::size_t>(row)),
+                  expected(byDate[static_cast<std::size_t>(20 + row)]))
+            << row;
+    }
+}
+
+TEST_F(ZkdStatusLater, AnEntryGoneBeforeItsRowIsShownStaysListedAndNamesNoFile) {
+    // F25 goes after the first page was shown, before its row is; a new F25 comes after its
+    // row was shown. The row shows the name alone, the count stays, and Del Del leaves the
+    // new file.
+    Files(30);
+    ScriptConsole& console = Console();
+    console.Keys({kKeyPgDn, kKeyDown, kKeyDown, kKeyDown, kKeyDel, kKeyDel});
+    console.OnRead(0, [this] { std::remove(Host("f25").c_str()); });
+    console.OnRead(1, [this] { File("f25", "newer"); });
+    ASSERT_EQ(Run({"/n"}), 0);
+    const auto& shots = console.Snapshots();
+    ASSERT_GE(shots.size(), 7u);
+    EXPECT_EQ(shots[1].Row(1).substr(69, 10), "files   30");
+    EXPECT_EQ(Name(shots[1], 5), "F25");
+    EXPECT_EQ(ListLine(shots[1], 5), Line(Record("F25", 0, 0, 0, 0)));
+    EXPECT_EQ(Name(shots[1], 6), "F26");
+    EXPECT_EQ(BarRow(shots[4]), 5);
+    EXPECT_EQ(shots[6].Row(5).substr(47, 28), "error - file was not deleted");
+    EXPECT_TRUE(Exists("f25"));
+    EXPECT_EQ(ReadHostFile(Host("f25")), "newer");
 }
 
 }  // namespace
