@@ -319,6 +319,30 @@ TEST(CommandLineThenPage, ThePagesShowWhatWasSet) {
     EXPECT_EQ(Command(dir, {"--get", "cache-size"}, &status), "40\n");
 }
 
+// --list --json is JSON: as many objects as --list has lines, code page 437 as UTF-8.
+TEST(CommandLineJson, ParsesAsJson) {
+    int status = 0;
+    RunCapture("command -v python3 >/dev/null 2>&1", &status);
+    if (status != 0) GTEST_SKIP() << "python3 is not installed";
+    TempDir dir;
+    MakeInstallation(dir);
+    dir.Write("ZK/Z.ENV", kStart + "QREF.BOX=\xC9\xCD\\\"\r\n");
+    const std::string lines = Command(dir, {"--list"}, &status);
+    ASSERT_EQ(status, 0);
+    std::size_t count = 0;
+    for (char c : lines) count += c == '\n';
+    const std::string script =
+        "import json, sys\n"
+        "items = json.load(sys.stdin)\n"
+        "box = [i['value'] for i in items if i['name'] == 'query-pattern.BOX']\n"
+        "print(len(items), box[0] == '\\u2554\\u2550\\\\\"', all(i['meaning'] for i in items))\n";
+    const std::string parsed = RunCapture(Environment(dir) + Program() + " --list --json | python3 -c " +
+                                              ShellQuote(script),
+                                          &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(parsed, std::to_string(count) + " True True\n");
+}
+
 // The bash completion offers the options, and the names of the settings of Z.ENV.
 TEST(CommandLineCompletion, OptionsAndNames) {
     int status = 0;

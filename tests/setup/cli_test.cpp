@@ -245,6 +245,15 @@ TEST_F(CommandLineTest, ListGivesEveryNameValueAndMeaning) {
     for (char c : list.out) lines += c == '\n';
     for (std::size_t at = 0; (at = json.out.find("{\"name\"", at)) != std::string::npos; ++at) ++objects;
     EXPECT_EQ(lines, objects);
+    // Every line has a name, a value and a meaning.
+    for (std::size_t start = 0; start < list.out.size();) {
+        const std::size_t end = list.out.find('\n', start);
+        const std::string line = list.out.substr(start, end - start);
+        const std::size_t equals = line.find('='), hash = line.find("\t# ");
+        EXPECT_TRUE(equals != std::string::npos && equals > 0) << line;
+        EXPECT_TRUE(hash != std::string::npos && hash + 3 < line.size()) << line;
+        start = end + 1;
+    }
     Outcome entries = Run({"--get", "compile"});
     EXPECT_EQ(entries.out, "ASM=masm %;\nC=cc -c %\n");
 }
