@@ -1,6 +1,7 @@
 // Arbitrary source text for the compiler: in memory, with the compiled macro decompiled and
-// compiled again, and through the whole program on a temporary drive, where a run may leave
-// its compiled macro in the macro directory and nothing anywhere else. The same text then
+// compiled again, and through the whole program on a temporary drive that holds a compiled
+// macro of the target's name from before: a run that succeeds replaces it, one that fails
+// leaves it as it was, and nothing else changes anywhere. The same text then
 // serves as Z.ENV for a small source: a run leaves at most one new file, the compiled macro,
 // wherever its MAC= line points, and only when it succeeds.
 #include <cstddef>
@@ -34,15 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // a failed compile writes nothing
     }
 
+    const std::string before("\x00\x48\x00\x00", 4);
     drive.Write("work/IN.MMM", source);
+    drive.Write("z/mac/IN.MAC", before);
     int status = drive.Run("IN.MMM");
     if (status != (result == -1 ? 255 : result)) std::abort();
-    if (status == 0) {
-        if (drive.Read("z/mac/IN.MAC") != macro) std::abort();
-        drive.Check({"z/Z.ENV", "work/IN.MMM", "z/mac/IN.MAC"}, "z/mac/IN.MAC");
-    } else {
-        drive.Check({"z/Z.ENV", "work/IN.MMM"}, "z/mac/IN.MAC");
-    }
+    if (drive.Read("z/mac/IN.MAC") != (status == 0 ? macro : before)) std::abort();
+    drive.Check({"z/Z.ENV", "work/IN.MMM", "z/mac/IN.MAC"}, "z/mac/IN.MAC");
 
     drive.Write("z/Z.ENV", source);
     drive.Write("work/IN.MMM", "Down\r\n");
