@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/fs_names.h"
@@ -49,6 +51,11 @@ public:
         slots_[last_].dos = dos;
         slots_[last_].holder = holder;
     }
+    // Starts loading the first slot that Holder(dos) will look at: a large table misses the
+    // cache on nearly every look-up, and the names asked about next are known ahead.
+    void Prefetch(const DosKey& dos) const {
+        __builtin_prefetch(&slots_[HashOf(dos) & (slots_.size() - 1)]);
+    }
 
 private:
     struct Slot {
@@ -67,34 +74,37 @@ private:
     std::size_t last_ = 0;
 };
 
-// The first free alias number of each base and extension: they only grow, since aliases are
-// only added while names are given out.
+// The first alias number that may still be free, for each run of alias numbers of one
+// width that share their names' text: BASE~n.EXT keeps 7 - width characters of the base, so
+// bases that agree on those share the numbers of that width. Every number of the run below
+// its counter is held by some entry; counters only grow, since aliases are only added while
+// names are given out. Shared counters let every number be asked about about once, where
+// one counter per base would ask again about each number another base took.
 class FirstFree {
 public:
-    using Key = std::array<char, 11>;  // BASE.EXT, at most 6 + 1 + 3 characters
-    static Key KeyOf(const std::string& base, const std::string& extension) {
-        Key key{};
-        std::size_t room = key.size() - 1;
-        std::size_t length = std::min(base.size(), room);
-        std::memcpy(key.data(), base.data(), length);
-        if (length < room) key[length++] = '.';
-        std::memcpy(key.data() + length, extension.data(), std::min(extension.size(), room - length));
-        return key;
+    static constexpr unsigned kWidths = 6;  // numbers up to 999999
+    static unsigned Lowest(unsigned width) {
+        unsigned n = 1;
+        for (unsigned w = 1; w < width; ++w) n *= 10;
+        return width == 1 ? 1 : n;
     }
-    void Expect(const Key& key) {
-        // Names in byte order often share their base: those are one counter.
-        if (counters_.empty() || counters_.back().first != key) counters_.emplace_back(key, 1u);
-    }
-    void Seal() {
-        std::sort(counters_.begin(), counters_.end());
-        counters_.erase(std::unique(counters_.begin(), counters_.end()), counters_.end());
-    }
-    unsigned& Of(const Key& key) {
-        return std::lower_bound(counters_.begin(), counters_.end(), std::make_pair(key, 0u))->second;
+    static unsigned Highest(unsigned width) { return Lowest(width + 1) - 1; }
+    // The counter of the names of this width made from base and extension.
+    unsigned& Of(const std::string& base, const std::string& extension, unsigned width) {
+        // The base's kept text, the width, a dot and the extension: a base holds no dot,
+        // so the text tells every part apart.
+        key_.assign(base, 0, std::min<std::size_t>(base.size(), 7 - width));
+        key_ += static_cast<char>('0' + width);
+        key_ += '.';
+        key_ += extension;
+        unsigned& n = counters_[key_];
+        if (n < Lowest(width)) n = Lowest(width);
+        return n;
     }
 
 private:
-    std::vector<std::pair<Key, unsigned>> counters_;
+    std::unordered_map<std::string, unsigned> counters_;
+    std::string key_;
 };
 
 }  // namespace
@@ -130,6 +140,7 @@ public:
         claimed.insert(std::lower_bound(claimed.begin(), claimed.end(), mine), mine);
         holder_ = holder;
     }
+    void Prefetch(const DosKey& /*dos*/) const {}
 
 private:
     DirTable& table_;
@@ -347,9 +358,23 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
         if (PlainName(Host(unnamed[i]), dos)) kind[i] = dos == Host(unnamed[i]) ? kUpper : kVariant;
     }
     std::vector<std::uint32_t> aliased;
+    constexpr int kAhead = 8;  // names whose slots are being loaded while one is looked up
+    std::string next;
     for (unsigned char pass : {kUpper, kVariant}) {
+        std::size_t ahead = 0;
+        auto prefetchOne = [&] {
+            for (; ahead < unnamed.size(); ++ahead) {
+                if (kind[ahead] != pass) continue;
+                PlainName(Host(unnamed[ahead]), next);
+                claims.Prefetch(KeyOf(next));
+                ++ahead;
+                return;
+            }
+        };
+        for (int k = 0; k < kAhead; ++k) prefetchOne();
         for (std::size_t i = 0; i < unnamed.size(); ++i) {
             if (kind[i] != pass) continue;
+            prefetchOne();
             PlainName(Host(unnamed[i]), dos);
             DosKey key = KeyOf(dos);
             std::uint32_t holder = claims.Holder(key);
@@ -367,30 +392,23 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
 
     // Aliases, in byte order: the first number that no entry of the run has held.
     FirstFree firstFree;
-    std::vector<FirstFree::Key> keys(aliased.size());
     std::string base, extension;
-    for (std::size_t i = 0; i < aliased.size(); ++i) {
-        AliasParts(Host(aliased[i]), base, extension);
-        keys[i] = FirstFree::KeyOf(base, extension);
-        firstFree.Expect(keys[i]);
-    }
-    firstFree.Seal();
-    for (std::size_t i = 0; i < aliased.size(); ++i) {
-        // The key is BASE.EXT; the base holds no dot.
-        std::string_view text(keys[i].data());
-        std::size_t dot = text.find('.');
-        base.assign(text.substr(0, dot));
-        extension.assign(text.substr(dot + 1));
-        unsigned& n = firstFree.Of(keys[i]);
-        for (;; ++n) {
-            std::string alias = AliasName(base, extension, n);
-            if (alias.empty()) break;  // a million names on one base: left without a name
-            DosKey key = KeyOf(alias);
-            if (claims.Holder(key) == kNone) {
-                give(kNone, key, aliased[i], n);
-                break;
+    for (std::uint32_t entry : aliased) {
+        AliasParts(Host(entry), base, extension);
+        bool given = false;
+        for (unsigned width = 1; width <= FirstFree::kWidths && !given; ++width) {
+            unsigned& n = firstFree.Of(base, extension, width);
+            for (; n <= FirstFree::Highest(width); ++n) {
+                DosKey key = KeyOf(AliasName(base, extension, n));
+                if (claims.Holder(key) == kNone) {
+                    give(kNone, key, entry, n);
+                    ++n;  // held now
+                    given = true;
+                    break;
+                }
             }
         }
+        // A million names on one base: left without a name.
     }
 }
 

@@ -357,5 +357,34 @@ TEST(FsAlias, ManyNamesOnOneBase) {
     EXPECT_EQ(table.Shown(names[1999]).size(), 12u);  // LONGN~10 ... LONG~100 ... as needed
 }
 
+// Bases that differ in their sixth character share the aliases of two digits and more
+// (TOOL10~1 and TOOL11~1, but TOOL1~10 for both): each takes the first number no other
+// name holds, whichever base took the ones before.
+TEST(FsAlias, BasesThatShareTheirShorterFormsShareItsNumbers) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) names.push_back("Tool100" + std::to_string(10 + i) + ".sh");
+    for (int i = 0; i < 11; ++i) names.push_back("Tool110" + std::to_string(10 + i) + ".sh");
+    for (int i = 0; i < 3; ++i) names.push_back("Tool2000" + std::to_string(i) + ".sh");
+    DirTable table;
+    AssignNames(table, names);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Tool10010.sh", "TOOL10~1.SH"}, {"Tool10018.sh", "TOOL10~9.SH"},
+        {"Tool10019.sh", "TOOL1~10.SH"}, {"Tool10021.sh", "TOOL1~12.SH"},
+        {"Tool11010.sh", "TOOL11~1.SH"}, {"Tool11018.sh", "TOOL11~9.SH"},
+        {"Tool11019.sh", "TOOL1~13.SH"}, {"Tool11020.sh", "TOOL1~14.SH"},
+        {"Tool20000.sh", "TOOL20~1.SH"}, {"Tool20002.sh", "TOOL20~3.SH"},
+    };
+    for (const auto& [host, dos] : expected) EXPECT_EQ(table.Shown(host), dos) << host;
+    // A base of its own among them: the shorter forms still count what the others hold.
+    DirTable more;
+    std::vector<std::string> many;
+    for (int i = 0; i < 120; ++i) many.push_back("Tool1" + std::to_string(1000 + i) + ".sh");
+    many.push_back("Tool19999.sh");
+    AssignNames(more, many);
+    // TOOL11~1 to 9, TOOL1~10 to 99, TOOL~100 to 120 for the first 120; TOOL19~1 for the last.
+    EXPECT_EQ(more.Shown("Tool11119.sh"), "TOOL~120.SH");
+    EXPECT_EQ(more.Shown("Tool19999.sh"), "TOOL19~1.SH");
+}
+
 }  // namespace
 }  // namespace zk::fs
