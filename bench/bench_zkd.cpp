@@ -12,11 +12,16 @@
 //      the list rows, the row that came in and the row the bar left;
 //   5. the text viewer's End (to the last page, read from the file's end) in text files of
 //      100 MB and 1 GB of 60-byte lines, against the first page of the same file;
-//   6. the text viewer's first page of a 1 GB file against that of a 4 KB file.
+//   6. the text viewer's first page of a 1 GB file against that of a 4 KB file;
+//   7. the text viewer's search of a 1 GB file for a pattern on its last line, from the start
+//      of the process to the match on screen, against `grep -c` of the pattern and against
+//      less's search (`less -p`) to its match on screen;
+//   8. a scan of the whole 1 GB file in the text viewer (End, then Home, then a search that
+//      reads to the end), against `wc -l` of the file.
 // Every measure prints a ROW line for bench/run.sh's table. nnn is installed by bench/run.sh;
 // without it, its rows are skipped with a note.
-// Usage: bench_zkd [path of Zkd] [list]   (default: ../bin/Zkd next to this program; "list"
-// runs the list's measures 1 to 3 alone)
+// Usage: bench_zkd [path of Zkd] [list | search]   (default: ../bin/Zkd next to this program;
+// "list" runs the list's measures 1 to 3 alone, "search" the viewer's search, 7 and 8)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -48,6 +53,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 9;
 // The list's rounds: its ratios to nnn are the targets that matter most.
 constexpr int kListRounds = 15;
+// The search's rounds: less reads a gigabyte for its search far more slowly than the others.
+constexpr int kSearchRounds = 3;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -98,9 +105,10 @@ public:
     }
 
     // Reads until the output from offset `from` on holds `marker` (and, when given, `then`
-    // after it); false when the program ends or 20 s pass first.
-    bool WaitFor(std::size_t from, const std::string& marker, const std::string& then = "") {
-        Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    // after it); false when the program ends or `seconds` pass first.
+    bool WaitFor(std::size_t from, const std::string& marker, const std::string& then = "",
+                 int seconds = 20) {
+        Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             std::size_t at = output_.find(marker, from);
             if (at != std::string::npos &&
@@ -286,6 +294,84 @@ std::string MakeText(const fs::path& path, std::size_t size) {
     return std::to_string(last) + " " + static_cast<char>('a' + last % 26);
 }
 
+// Measures 7 and 8: the text viewer's search and a scan of the whole file, each round running
+// Zkd and its peers on the same 1 GB file.
+void SearchMeasures(const std::string& zkd, const fs::path& root, const std::vector<std::string>& env) {
+    const fs::path dir = root / "search";
+    fs::create_directories(dir);
+    const fs::path file = dir / "text.txt";
+    const std::string marker = MakeText(file, 1u << 30);  // "<n> <letter>", on the last line only
+    const bool less = HaveProgram("less");
+    if (!less) std::printf("NOTE|less is not installed: the measure against it is skipped\n");
+    // Zkd in the file's directory, the viewer opened; the keys of one search typed, their echo
+    // awaited, then Enter: the time of the process to the match on screen, or -1.
+    auto zkdRun = [&](const std::vector<std::string>& before, std::vector<double>* times) {
+        PtyRun run({zkd}, dir.string(), env);
+        if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) return false;
+        std::size_t at = run.Size();
+        run.Type("a");
+        if (!run.WaitFor(at, "24 y", kFrameEnd)) return false;
+        double keys = 0;  // the time of the keys before, to their page on screen
+        for (const std::string& key : before) {
+            at = run.Size();
+            Clock::time_point t0 = Clock::now();
+            run.Type(key);
+            if (!run.WaitFor(at, kFrameEnd)) return false;
+            keys += Milliseconds(Clock::now() - t0);
+        }
+        // The prompt echoes each key as it comes (a blank typed over the field's blank only
+        // moves the cursor).
+        for (char key : "/" + marker) {
+            at = run.Size();
+            run.Type(std::string(1, key));
+            if (key != ' ' && !run.WaitFor(at, std::string(1, key))) return false;
+        }
+        at = run.Size();
+        Clock::time_point t0 = Clock::now();
+        run.Type("\r");
+        if (!run.WaitFor(at, marker, kFrameEnd)) return false;
+        times[0].push_back(run.Elapsed());
+        times[1].push_back(keys + Milliseconds(Clock::now() - t0));
+        run.Type("\x1b");
+        at = run.Size();
+        run.WaitFor(at, kZkdFooter, kFrameEnd);
+        run.Type("\x1b");
+        return run.Finish() == 0;
+    };
+    std::vector<double> search[2], scan[2], grep, lessTimes, wc;
+    for (int round = 0; round < kSearchRounds; ++round) {
+        if (!zkdRun({}, search)) {
+            std::printf("NOTE|the text viewer's search showed no match\n");
+            std::exit(1);
+        }
+        grep.push_back(zk::bench::TimedRun({"grep", "-c", "-e", marker, file.string()}));
+        if (less) {
+            PtyRun run({"less", "-p", marker, file.string()}, dir.string(), env);
+            if (run.WaitFor(0, marker, "", 300)) {
+                lessTimes.push_back(run.Elapsed());
+            }
+            run.Type("q");
+            run.Finish();
+        }
+        if (!zkdRun({"\x1bOF", "\x1bOH"}, scan)) {
+            std::printf("NOTE|the text viewer's scan showed no match\n");
+            std::exit(1);
+        }
+        wc.push_back(zk::bench::TimedRun({"wc", "-l", file.string()}));
+    }
+    std::printf("  search of 1 GB: Zkd %.2f ms (the search itself %.2f ms), grep -c %.2f ms, less -p %.2f ms\n",
+                Median(search[0]), Median(search[1]), Median(grep), Median(lessTimes));
+    std::printf("  End, Home, search to the end: %.2f ms, wc -l %.2f ms\n", Median(scan[1]),
+                Median(wc));
+    Row("text viewer: search of a 1 GB file", Median(search[0]), "ms", "grep -c", Median(grep), 1.5, true);
+    if (!lessTimes.empty()) {
+        Row("text viewer: search of a 1 GB file", Median(search[0]), "ms", "less -p", Median(lessTimes),
+            1.5, true);
+    }
+    Row("text viewer: End, Home, search to the end", Median(scan[1]), "ms", "wc -l", Median(wc), 1.2,
+        true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +382,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     zkd = fs::canonical(zkd).string();  // the runs start in other directories
+    const bool onlySearch = argc > 2 && std::strcmp(argv[2], "search") == 0;
     char pattern[] = "/tmp/bench_zkd.XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     fs::path root = pattern;
@@ -308,6 +395,11 @@ int main(int argc, char** argv) {
     std::printf("Zkd benchmark (%s), medians of %d rounds (the list's: %d), each round runs Zkd"
                 " and its peers\n",
                 zkd.c_str(), kRounds, kListRounds);
+    if (onlySearch) {
+        SearchMeasures(zkd, root, env);
+        fs::remove_all(root);
+        return 0;
+    }
 
     // 1 to 3: the list's start, CPU and memory, Zkd and nnn in the same rounds.
     {
@@ -493,6 +585,7 @@ int main(int argc, char** argv) {
             Median(texts[0].firstPage), 1.25, true);
     }
 
+    SearchMeasures(zkd, root, env);
     fs::remove_all(root);
     return 0;
 }

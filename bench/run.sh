@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the programs and the benchmarks, installs the peers they are measured against (nnn,
-# dialog) when they are missing, runs every benchmark, and prints one table of every measure
+# dialog, less) when they are missing, runs every benchmark, and prints one table of every measure
 # from their ROW lines:
 #   ROW|<measure>|<ours>|<peer name>|<peer value>|<ratio ours/peer>|<target>|<yes or no>
 # A peer that cannot be installed is skipped with a message; its rows are then missing, and
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
 
 # The peers: programs that do the same jobs as ours, measured in the same runs.
-peers=(nnn dialog)
+peers=(nnn dialog less)
 missing=()
 for peer in "${peers[@]}"; do
   command -v "$peer" >/dev/null 2>&1 || missing+=("$peer")

@@ -24,8 +24,6 @@ namespace zk {
 
 namespace {
 
-// Bytes read at a time by a search.
-constexpr std::uint32_t kSearchBlock = 1u << 20;
 // Work shows its progress once it has taken this long.
 constexpr auto kProgressDelay = std::chrono::milliseconds(250);
 

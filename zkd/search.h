@@ -72,10 +72,12 @@ private:
     int percent_ = -1;  // the percentage on the bottom row, -1 before it is shown
 };
 
-// Finds the pattern in the bytes [from, to) of a file, reading large pieces forward (or
+// Finds the pattern in the bytes [from, to) of a file, reading pieces of kSearchBlock bytes forward (or
 // backward) with the pattern's first and last bytes compared sixteen at a time. fold: the
 // pattern is lower case and letters match in either case. Returns the first (or, backward,
 // the last) match's position, kNoMatch, or kStopped when progress asked to stop.
+// Bytes a search reads at a time: pieces that stay in the processor's cache while scanned.
+constexpr std::uint32_t kSearchBlock = 128u << 10;
 constexpr std::uint64_t kNoMatch = ~std::uint64_t{0};
 constexpr std::uint64_t kStopped = ~std::uint64_t{0} - 1;
 std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, std::uint64_t to,

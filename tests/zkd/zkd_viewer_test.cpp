@@ -785,9 +785,10 @@ TEST(ZkdSearch, FindInBytesAgainstAPlainSearch) {
 }
 
 TEST(ZkdSearch, SearchBytesAcrossPiecesBothWays) {
-    // Matches astride the 1 MB pieces, at the ends and limited by from and to.
-    Memory memory{std::string(3u << 20, '.')};
-    const std::uint64_t places[] = {0, (1u << 20) - 3, (2u << 20) - 8, (2u << 20) + 2, (3u << 20) - 6};
+    // Matches astride the pieces read, at the ends and limited by from and to.
+    const std::uint64_t piece = kSearchBlock;
+    Memory memory{std::string(3 * piece, '.')};
+    const std::uint64_t places[] = {0, piece - 3, 2 * piece - 8, 2 * piece + 2, 3 * piece - 6};
     for (std::uint64_t place : places) memory.bytes.replace(place, 6, "needle");
     const std::uint64_t size = memory.bytes.size();
     std::vector<std::uint64_t> forward;
@@ -808,7 +809,7 @@ TEST(ZkdSearch, SearchBytesAcrossPiecesBothWays) {
     }
     EXPECT_EQ(backward, forward);
     // A match cut by the limits is no match; a read error ends the search.
-    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 1, (1u << 20) + 2, "needle", true, false, nullptr), kNoMatch);
+    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 1, piece + 2, "needle", true, false, nullptr), kNoMatch);
     memory.fail = true;
     EXPECT_EQ(SearchBytes(ReadMemory, &memory, 0, size, "needle", true, false, nullptr), kNoMatch);
 }
