@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/console.h"
 #include "toolkit/lineedit.h"
@@ -163,6 +166,43 @@ bool Prompt(TextView& view, char key) {
 
 }  // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same comparison 32 places at once, on processors that have AVX2. Returns the first
+// match before the place where fewer than 32 places are left, or that place (at or below
+// limit + 1) to go on from.
+__attribute__((target("avx2"))) std::size_t FindWide(const std::uint8_t* bytes, std::size_t limit,
+                                                     const std::string& pattern, bool fold,
+                                                     bool* found) {
+    const std::size_t m = pattern.size();
+    const auto first = static_cast<std::uint8_t>(pattern.front());
+    const auto last = static_cast<std::uint8_t>(pattern.back());
+    const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(last));
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const __m256i firstFold = fold && IsLower(first) ? caseBit : _mm256_setzero_si256();
+    const __m256i lastFold = fold && IsLower(last) ? caseBit : _mm256_setzero_si256();
+    std::size_t i = 0;
+    *found = false;
+    while (i + 32 <= limit + 1) {
+        __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), firstFold);
+        __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + m - 1)),
+                                    lastFold);
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(a, firstBytes), _mm256_cmpeq_epi8(b, lastBytes))));
+        while (mask != 0) {
+            std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (Same(bytes + at, pattern, fold)) {
+                *found = true;
+                return at;
+            }
+            mask &= mask - 1;
+        }
+        i += 32;
+    }
+    return i;
+}
+#endif
+
 std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std::string& pattern,
                         bool fold) {
     const std::size_t m = pattern.size();
@@ -171,6 +211,14 @@ std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std:
     const auto last = static_cast<std::uint8_t>(pattern.back());
     const std::size_t limit = count - m;  // the last place a match can start
     std::size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        bool found = false;
+        i = FindWide(bytes, limit, pattern, fold, &found);
+        if (found) return i;
+    }
+#endif
 #if defined(__SSE2__)
     // The first and the last byte of the pattern, compared at sixteen places at once; a letter
     // of a folded pattern matches either case (its bit 0x20 set).

@@ -73,7 +73,7 @@ private:
 };
 
 // Finds the pattern in the bytes [from, to) of a file, reading pieces of kSearchBlock bytes forward (or
-// backward) with the pattern's first and last bytes compared sixteen at a time. fold: the
+// backward) with the pattern's first and last bytes compared 16 or 32 at a time. fold: the
 // pattern is lower case and letters match in either case. Returns the first (or, backward,
 // the last) match's position, kNoMatch, or kStopped when progress asked to stop.
 // Bytes a search reads at a time: pieces that stay in the processor's cache while scanned.

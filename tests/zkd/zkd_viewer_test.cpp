@@ -769,7 +769,7 @@ TEST(ZkdSearch, FindInBytesAgainstAPlainSearch) {
     std::uint32_t seed = 7;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     for (int round = 0; round < 2000; ++round) {
-        std::string text(next() % 100, ' ');
+        std::string text(next() % 200, ' ');  // past the 32 places compared at once
         for (char& c : text) c = "abAB\t-"[next() % 6];
         std::string pattern(1 + next() % 4, ' ');
         for (char& c : pattern) c = "abAB-"[next() % 5];
