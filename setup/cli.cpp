@@ -611,7 +611,9 @@ bool SetValue(const Change& change, Run& run, std::string* why) {
         return false;
     }
     const std::string text = PatternRowText(entry, value);
-    if (stored && ListKeyCompare(stored, text.c_str()) != 0) ListRemove(SettingsList(kListPatterns), stored);
+    // A stored entry holds no more than the text it was made with: a longer text replacing
+    // it in place would be cut, so the new text takes a new entry.
+    if (stored) ListRemove(SettingsList(kListPatterns), stored);
     QueryPatternStore(text);
     return true;
 }

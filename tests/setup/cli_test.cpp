@@ -164,6 +164,21 @@ TEST_F(CommandLineTest, ManyValuesInOneCallAreWrittenOnceInTheFixedOrder) {
               "QREF.TODO=TODO\r\nQREF.ZZ=z\r\n");
 }
 
+TEST_F(CommandLineTest, ALongerPatternIsWrittenWhole) {
+    // A stored pattern given a longer text, and a new one set twice in one call, the second
+    // time longer: each keeps the whole text it was last given.
+    Outcome set = Run({"--set", "query-pattern.todo=TODO|FIXME|XXX", "query-pattern.zz=z",
+                       "query-pattern.zz=zzz&yyy"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(ReadEnv(), Changed("QREF.TODO=TODO\r\n",
+                                 "QREF.TODO=TODO|FIXME|XXX\r\nQREF.ZZ=zzz&yyy\r\n"));
+    // And the same call again changes nothing.
+    const std::string written = ReadEnv();
+    ASSERT_EQ(Run({"--set", "query-pattern.todo=TODO|FIXME|XXX", "query-pattern.zz=z",
+                   "query-pattern.zz=zzz&yyy"}).status, 0);
+    EXPECT_EQ(ReadEnv(), written);
+}
+
 struct RefusedCase {
     std::vector<std::string> args;
     int status;
