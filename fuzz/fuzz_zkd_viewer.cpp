@@ -1,5 +1,6 @@
 // Arbitrary file bytes through the text viewer's line finder (forward, and backward as End
-// and PgUp read), line fetch and tab expansion, and through the hex viewer's blocks and rows.
+// and PgUp read), line fetch and tab expansion, its search (first and last match against a
+// plain search, and the line of a match), and through the hex viewer's blocks and rows.
 // The first two input bytes place the rest just before a chunk boundary or the end of the
 // finder's first read, so that short inputs
 // reach the cross-chunk paths and line ends split over two reads.
@@ -7,8 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "zkd/search.h"
 #include "zkd/viewers.h"
 
 namespace {
@@ -117,6 +120,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         same(lines, first);
     }
     Check(!finder.Failed());
+
+    // The search: a pattern of up to four of the file's bytes, folded or exact.
+    {
+        const bool fold = (data[1] & 0x01) != 0;
+        std::string pattern(reinterpret_cast<const char*>(data + 2), std::min<std::size_t>(size - 2, 1 + data[0] % 4));
+        auto lower = [](std::uint8_t b) { return b >= 'A' && b <= 'Z' ? static_cast<std::uint8_t>(b | 0x20) : b; };
+        if (fold) {
+            for (char& c : pattern) c = static_cast<char>(lower(static_cast<std::uint8_t>(c)));
+        }
+        auto matchesAt = [&](std::size_t at) {
+            for (std::size_t j = 0; j < pattern.size(); ++j) {
+                std::uint8_t b = file.At(at + j);
+                if ((fold ? lower(b) : b) != static_cast<std::uint8_t>(pattern[j])) return false;
+            }
+            return true;
+        };
+        std::uint64_t first = zk::kNoMatch;
+        std::uint64_t last = zk::kNoMatch;
+        for (std::size_t at = 0; !pattern.empty() && at + pattern.size() <= file.Length(); ++at) {
+            if (!matchesAt(at)) continue;
+            if (first == zk::kNoMatch) first = at;
+            last = at;
+        }
+        Check(zk::SearchBytes(Read, &file, 0, file.Length(), pattern, fold, false, nullptr) == first);
+        Check(zk::SearchBytes(Read, &file, 0, file.Length(), pattern, fold, true, nullptr) == last);
+        // The line of a match that holds no line end, as the viewer finds it.
+        bool plain = !pattern.empty() && pattern.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+        if (plain && first != zk::kNoMatch) {
+            std::vector<zk::LineSpan> holder;
+            finder.Backward(first + 1, 1, holder);
+            Check(holder.size() == 1);
+            auto line = std::find_if(expected.begin(), expected.end(), [first](const zk::LineSpan& l) {
+                return first >= l.start && first < l.start + l.length;
+            });
+            Check(line != expected.end() && holder.front().start == line->start);
+        }
+    }
 
     static std::vector<std::uint8_t> chunks(2u * zk::kChunkSize);
     zk::ChunkCache cache;
