@@ -138,6 +138,10 @@ void RecordSome(EntryWork& work) {
 // entries; body takes runs of entries from a shared counter until none are left.
 template <typename Body>
 void OnSearchThreads(std::size_t entries, Body& body) {
+    if (entries < kEntriesPerThread) {
+        body();  // one thread, without asking the host how many cores there are
+        return;
+    }
     std::size_t wanted = SearchThreads(entries);
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < wanted; ++t) {
@@ -153,7 +157,17 @@ void OnSearchThreads(std::size_t entries, Body& body) {
 
 void RecordEntries(EntryWork& work) {
     auto body = [&work] { RecordSome(work); };
-    OnSearchThreads(work.table.Size(), body);
+    std::size_t weight = work.table.Size();
+    if (work.later) {
+        // An entry whose status waits costs a few name operations, about an eighth of one
+        // whose status is read now: threads are had for what is read now.
+        std::size_t now = 0;
+        for (std::size_t entry = 0; entry < weight; ++entry) {
+            if (work.table.Listed(entry) == fs::DirTable::ListedKind::Unknown) ++now;
+        }
+        weight = now + (weight - now) / 8;
+    }
+    OnSearchThreads(weight, body);
 }
 
 }  // namespace
