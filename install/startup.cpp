@@ -222,15 +222,27 @@ bool StartupUpdateFile(const char* path, const char* backup, StartupKind kind,
         }
     }
     // The old content becomes the backup before the new file takes the name, so that at every
-    // moment the start-up file is the old one or the new one, whole.
+    // moment the start-up file is the old one or the new one, whole. The backup there before
+    // is read first: an update that fails after the backup was replaced puts it back, so that
+    // a failed update changes nothing.
+    StartupContent olderBackup;
     if (old.present) {
-        if (DosReplaceFile(backup, old.bytes.data(),
+        if (!ReadStartupFile(backup, olderBackup) ||
+            DosReplaceFile(backup, old.bytes.data(),
                            static_cast<std::uint32_t>(old.bytes.size())) != 0) {
             DosReplaceAbandon(handle);
             return false;
         }
     }
-    if (DosReplaceCommit(handle) != 0) return false;
+    if (DosReplaceCommit(handle) != 0) {
+        if (old.present && olderBackup.present) {
+            DosReplaceFile(backup, olderBackup.bytes.data(),
+                           static_cast<std::uint32_t>(olderBackup.bytes.size()));
+        } else if (old.present) {
+            DosDelete(backup, 0);
+        }
+        return false;
+    }
     // Without an old file there is nothing to keep: an older backup would claim to be the
     // previous content of the file just written.
     if (!old.present) DosDelete(backup, 0);
