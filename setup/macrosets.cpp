@@ -64,10 +64,11 @@ const char kEditorFooter[] = " \x18 \x19 End Esc ";
 const char kSetsFooter[] = " \x18 \x19 \x1B \x1A Enter Del PgUp PgDn Esc ";
 const char kDefaultFooter[] = " \x18 \x19 \x1B \x1A PgUp PgDn Esc ";
 
-// The sets of the macro directory, NAME.SET=NAME.SET in name order (read-only files left out).
-void FillSetList(StringList& list) {
+// The sets of the macro directory, NAME.SET=NAME.SET in name order (read-only files left out);
+// false when the directory could not be read.
+bool FillSetList(StringList& list) {
     ListFree(list);
-    ListFillFromFiles(list, MacroPath("*.SET").c_str(), 0);
+    return ListFillFromFiles(list, MacroPath("*.SET").c_str(), 0) >= 0;
 }
 
 std::vector<std::string> SetNames(const StringList& list) {
@@ -117,22 +118,10 @@ std::string MacroPath(const std::string& name) {
     return path + name;
 }
 
-std::string ReadMacroSetFile(const std::string& name) {
-    std::string line = ", , , , , , , , ";
-    HFile file = 0;
-    std::uint16_t action = 0;
-    if (DosOpen(MacroPath(name).c_str(), &file, &action, 0, 0, kOpenExistOpen,
-                kAccessReadOnly | kShareDenyWrite, 0) == 0) {
-        char buffer[kSetLineMax + 1] = {};
-        std::uint16_t got = 0;
-        if (DosRead(file, buffer, kSetLineMax, &got) != 0) got = 0;
-        DosClose(file);
-        buffer[got] = '\0';
-        line = buffer;  // a NUL byte ends the text
-        std::size_t end = line.find('\n');
-        if (end != std::string::npos) line.resize(end);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    }
+namespace {
+
+// A set's ten comma-ended fields from the first line of its file, a blank in each empty one.
+std::string SetLineFields(std::string line) {
     std::size_t commas = 0;
     for (char c : line) commas += c == ',';
     for (; commas < kSetFields - 1; ++commas) line += ", ";
@@ -148,6 +137,40 @@ std::string ReadMacroSetFile(const std::string& name) {
         tenth = line.find(',', n == 0 ? 0 : tenth + 1);
     }
     if (tenth != std::string::npos) line.resize(tenth + 1);
+    return line;
+}
+
+}  // namespace
+
+Result LoadMacroSetFile(const std::string& name, std::string* line) {
+    HFile file = 0;
+    std::uint16_t action = 0;
+    Result opened = DosOpen(MacroPath(name).c_str(), &file, &action, 0, 0, kOpenExistOpen,
+                            kAccessReadOnly | kShareDenyWrite, 0);
+    // A set that is not there is a new one; one that is there but cannot be opened or read is
+    // not empty, and an editor started on it would write the empty set over it.
+    if (opened == kErrFileNotFound || opened == kErrPathNotFound) {
+        *line = SetLineFields(", , , , , , , , ");
+        return 0;
+    }
+    if (opened != 0) return opened;
+    char buffer[kSetLineMax + 1] = {};
+    std::uint16_t got = 0;
+    Result read = DosRead(file, buffer, kSetLineMax, &got);
+    DosClose(file);
+    if (read != 0) return read;
+    buffer[got] = '\0';
+    std::string text = buffer;  // a NUL byte ends the text
+    std::size_t end = text.find('\n');
+    if (end != std::string::npos) text.resize(end);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    *line = SetLineFields(text);
+    return 0;
+}
+
+std::string ReadMacroSetFile(const std::string& name) {
+    std::string line;
+    if (LoadMacroSetFile(name, &line) != 0) line = SetLineFields(", , , , , , , , ");
     return line;
 }
 
@@ -239,7 +262,8 @@ bool NoMacroSets() {
 
 KeyCode EditMacroSets(const Page& page) {
     WorkingList sets;
-    FillSetList(sets.list);
+    // A tone tells that the list shows less than the directory holds.
+    if (!FillSetList(sets.list)) Beep();
     std::int16_t selection = 0;
     for (;;) {
         DrawPageWindow(page, kSetsFooter);
@@ -252,8 +276,10 @@ KeyCode EditMacroSets(const Page& page) {
         if (key == kKeyEsc || key == kKeyPgUp || key == kKeyPgDn) return key;
         if (key == kKeyEnter && index >= 0) {
             const std::string name = SetFileName(ListAt(sets.list, static_cast<std::uint16_t>(index)));
-            EditMacroSet(name, ReadMacroSetFile(name));
-            FillSetList(sets.list);
+            std::string line;
+            if (LoadMacroSetFile(name, &line) != 0) Beep();  // no editor: the set stays
+            else EditMacroSet(name, line);
+            if (!FillSetList(sets.list)) Beep();
         } else if (key == kKeyEnter) {
             std::string typed;
             if (GridShown(kSetGrid, count) >= kMostSets) {
@@ -263,14 +289,16 @@ KeyCode EditMacroSets(const Page& page) {
                     Beep();
                 } else {
                     const std::string name = typed + ".SET";
-                    EditMacroSet(name, ReadMacroSetFile(name));
+                    std::string line;
+                    if (LoadMacroSetFile(name, &line) != 0) Beep();
+                    else EditMacroSet(name, line);
                 }
             }
-            FillSetList(sets.list);
+            if (!FillSetList(sets.list)) Beep();
         } else if (key == kKeyDel && index >= 0) {
             const std::string name = SetFileName(ListAt(sets.list, static_cast<std::uint16_t>(index)));
             if (DosDelete(MacroPath(name).c_str(), 0) != 0) Beep();
-            FillSetList(sets.list);
+            if (!FillSetList(sets.list)) Beep();
         }
     }
 }

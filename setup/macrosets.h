@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/types.h"
 #include "setup/page.h"
 #include "toolkit/keys.h"
 
@@ -18,7 +19,10 @@ std::string MacroDirectory();
 std::string MacroPath(const std::string& name);
 
 // The set's line (name is NAME.SET): its ten comma-ended fields, a blank in each empty one;
-// a set that cannot be read gives the empty set.
+// a set that is not there gives the empty set. 0, or the error of a set file that is there
+// but cannot be opened or read (line is then not changed).
+Result LoadMacroSetFile(const std::string& name, std::string* line);
+// The same line, the empty set for a file that cannot be read.
 std::string ReadMacroSetFile(const std::string& name);
 // Replaces the set file with the line and a line end, all or nothing: 0, or 1 when the file
 // could not be written (the old file is then as it was).

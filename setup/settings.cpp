@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/replace.h"
 #include "setup/menu.h"
@@ -134,6 +135,37 @@ bool SettingsReadAll(HFile file, SettingsWatch watch, void* context) {
     return true;
 }
 
+// The files a creation has made so far (none of them was there before it), so that a
+// creation that fails at any later step takes them away again and leaves the Z directory as
+// it found it.
+std::vector<std::string>& CreatedFiles() {
+    static std::vector<std::string> made;
+    return made;
+}
+
+void UndoCreation() {
+    for (const std::string& path : CreatedFiles()) DosDelete(path.c_str(), 0);
+    CreatedFiles().clear();
+}
+
+// Whether path is there: false when its status cannot be read (a read fault is not absence).
+bool LearnPresent(const std::string& path, bool* present) {
+    std::uint16_t attr = 0;
+    Result r = DosQFileMode(path.c_str(), &attr, 0);
+    *present = r == 0;
+    return r == 0 || r == kErrFileNotFound || r == kErrPathNotFound;
+}
+
+// Copies source over target for a creation; a target that was not there before is noted as
+// made by it. 0, or the copy's error.
+Result CreationCopy(const std::string& target, const std::string& source) {
+    bool present = false;
+    if (!LearnPresent(target, &present)) return kErrGeneralFailure;
+    Result r = CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr);
+    if (r == 0 && !present) CreatedFiles().push_back(target);
+    return r;
+}
+
 // Asks whether to create Z.ENV in the Z directory and copies it, and ZK.HLP, from the
 // directory the user types. On success loadPath names the file to read.
 bool CreationDialogue(std::string& loadPath) {
@@ -163,20 +195,24 @@ bool CreationDialogue(std::string& loadPath) {
     const std::string typed = EditBuffer;
     const std::string source = JoinPath(typed.c_str(), kSettingsName);
     const std::string target = JoinPath(state.zDirectory, kSettingsName);
+    CreatedFiles().clear();
     if (CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr) != 0) {
         // The Z directory had no Z.ENV before: a half-made copy must not be loaded next time.
         DosDelete(target.c_str(), 0);
         return false;
     }
+    CreatedFiles().push_back(target);
     const std::string helpSource = JoinPath(typed.c_str(), "ZK.HLP");
     const std::string helpTarget = JoinPath(state.zDirectory, "ZK.HLP");
     if (helpSource.size() >= sizeof state.copySource ||
         helpTarget.size() >= sizeof state.copyTarget) {
+        UndoCreation();
         return false;
     }
     std::memcpy(state.copySource, helpSource.c_str(), helpSource.size() + 1);
     std::memcpy(state.copyTarget, helpTarget.c_str(), helpTarget.size() + 1);
-    if (CopyFile(state.copyTarget, state.copySource, nullptr, kCopyBufferSize, 1, nullptr) != 0) {
+    if (CreationCopy(state.copyTarget, state.copySource) != 0) {
+        UndoCreation();
         return false;
     }
     state.created = true;
@@ -192,19 +228,22 @@ std::string ReplaceFileName(const char* path, const std::string& name) {
 }
 
 // After a creation: the current keyboard map's help and map files follow Z.ENV and ZK.HLP.
-void CopyKeyboardMap() {
+// A map file the installation directory does not have is not copied; false when one it has
+// could not be copied (the creation has then failed).
+bool CopyKeyboardMap() {
     SetupState& state = Setup();
     const char* map = SettingsValue(kFixedKbd);
     // The value is a base name; anything that names another place is not followed.
-    if (!map || !*map || std::strpbrk(map, "\\/:")) return;
+    if (!map || !*map || std::strpbrk(map, "\\/:")) return true;
     std::string source = ReplaceFileName(state.copySource, std::string(map) + ".HLP");
     std::string target = ReplaceFileName(state.copyTarget, std::string(map) + ".HLP");
-    if (CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr) != 0) {
-        return;
-    }
+    const auto absent = [](Result r) { return r == kErrFileNotFound || r == kErrPathNotFound; };
+    Result r = CreationCopy(target, source);
+    if (r != 0) return absent(r);
     source.replace(source.rfind('.'), std::string::npos, ".KBD");
     target.replace(target.rfind('.'), std::string::npos, ".KBD");
-    CopyFile(target.c_str(), source.c_str(), nullptr, kCopyBufferSize, 1, nullptr);
+    r = CreationCopy(target, source);
+    return r == 0 || absent(r);
 }
 
 // ---- Saving ---------------------------------------------------------------------------------
@@ -350,16 +389,27 @@ std::uint16_t SettingsLoad() {
         if (!CreationDialogue(path)) return 1;
         r = OpenForLoad(path, &file);
     }
-    if (r != 0) return 1;
+    // From here on, a failure after a creation takes the files it made away again.
+    const auto failed = [&state]() -> std::uint16_t {
+        if (state.created) UndoCreation();
+        state.created = false;
+        return 1;
+    };
+    if (r != 0) return failed();
 
     ShowWorking(1);
     if (!SettingsReadAll(file, nullptr, nullptr)) {
         DosClose(file);
         ShowWorking(0);
-        return 1;
+        return failed();
     }
     DosClose(file);
-    if (state.created) CopyKeyboardMap();
+    if (state.created && !CopyKeyboardMap()) {
+        SettingsClear();
+        ShowWorking(0);
+        return failed();
+    }
+    CreatedFiles().clear();
     TogNormalise();
     ShowWorking(0);
     return 0;

@@ -139,7 +139,9 @@ std::int16_t ListFillFromFiles(StringList& list, const char* pattern, std::uint1
     HDir dir = kHdirCreate;
     FileFindBuf found{};
     std::uint16_t count = 1;
-    if (DosFindFirst(pattern, &dir, filter, &found, sizeof found, &count, 0) != 0) return 0;
+    Result r = DosFindFirst(pattern, &dir, filter, &found, sizeof found, &count, 0);
+    if (r == kErrNoMoreFiles || r == kErrFileNotFound || r == kErrPathNotFound) return 0;
+    if (r != 0) return -1;
     do {
         bool keep = filter == 0 ? (found.attr & (kAttrReadOnly | kAttrDirectory)) == 0
                                 : (found.attr & filter) != 0;
@@ -153,9 +155,10 @@ std::int16_t ListFillFromFiles(StringList& list, const char* pattern, std::uint1
             if (ListInsert(list, text, static_cast<std::uint16_t>(2 * length + 3)) == 0) ++added;
         }
         count = 1;
-    } while (DosFindNext(dir, &found, sizeof found, &count) == 0 && count == 1);
+    } while ((r = DosFindNext(dir, &found, sizeof found, &count)) == 0 && count == 1);
     DosFindClose(dir);
-    return added;
+    // A directory that could not be read to its end is not one of these files only.
+    return r == 0 || r == kErrNoMoreFiles ? added : -1;
 }
 
 }  // namespace zk

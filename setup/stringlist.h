@@ -38,7 +38,8 @@ std::int16_t ListCount(const StringList& list);
 // Releases the destination's entries, then copies every source text (capacity length + 2).
 void ListCopy(StringList& destination, const StringList& source);
 // Makes the list empty (without releasing) and adds NAME.EXT=NAME.EXT for every file that
-// the pattern finds and the filter keeps; returns how many were added.
+// the pattern finds and the filter keeps; returns how many were added, or -1 when the
+// directory could not be read (the list then holds the files read before the failure).
 std::int16_t ListFillFromFiles(StringList& list, const char* pattern, std::uint16_t filter);
 
 }  // namespace zk
