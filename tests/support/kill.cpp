@@ -46,11 +46,12 @@ std::map<std::string, int> CountFileCalls(const std::string& place, const std::s
 
 namespace {
 
-// Runs command count times with the n-th call of call injected with action.
-void InjectEach(const std::string& place, const std::string& command, const std::string& call,
-                int count, const std::string& action, const std::function<void()>& reset,
-                const std::function<void(const std::string&, int, int)>& seen) {
-    for (int n = 1; n <= count; ++n) {
+// Runs command once for each of times, with that call of call (the n-th) injected with action.
+void InjectAt(const std::string& place, const std::string& command, const std::string& call,
+              const std::vector<int>& times, const std::string& action,
+              const std::function<void()>& reset,
+              const std::function<void(const std::string&, int, int)>& seen) {
+    for (int n : times) {
         reset();
         int status = 0;
         RunCapture(place + "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
@@ -59,6 +60,26 @@ void InjectEach(const std::string& place, const std::string& command, const std:
                    &status);
         seen(call, n, status);
     }
+}
+
+// 1 to count, or most of them spread evenly over it (the first and the last among them).
+std::vector<int> Times(int count, int most) {
+    std::vector<int> times;
+    if (most <= 0 || count <= most) {
+        for (int n = 1; n <= count; ++n) times.push_back(n);
+        return times;
+    }
+    for (int i = 0; i < most; ++i) {
+        int n = 1 + static_cast<int>(static_cast<long long>(i) * (count - 1) / (most - 1));
+        if (times.empty() || times.back() != n) times.push_back(n);
+    }
+    return times;
+}
+
+void InjectEach(const std::string& place, const std::string& command, const std::string& call,
+                int count, const std::string& action, const std::function<void()>& reset,
+                const std::function<void(const std::string&, int, int)>& seen) {
+    InjectAt(place, command, call, Times(count, 0), action, reset, seen);
 }
 
 }  // namespace
@@ -79,6 +100,18 @@ void FailAtEachCall(const std::string& place, const std::string& command,
         if (counted != counts.end()) {
             InjectEach(place, command, call, counted->second, "error=" + error, reset, seen);
         }
+    }
+}
+
+void FailAtSampledCalls(const std::string& place, const std::string& command,
+                        const std::map<std::string, int>& counts,
+                        const std::vector<std::string>& calls, const std::string& error, int most,
+                        const std::function<void()>& reset,
+                        const std::function<void(const std::string&, int, int)>& seen) {
+    for (const std::string& call : calls) {
+        auto counted = counts.find(call);
+        if (counted == counts.end()) continue;
+        InjectAt(place, command, call, Times(counted->second, most), "error=" + error, reset, seen);
     }
 }
 

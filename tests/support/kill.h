@@ -33,4 +33,12 @@ void FailAtEachCall(const std::string& place, const std::string& command,
                     const std::string& error, const std::function<void()>& reset,
                     const std::function<void(const std::string&, int, int)>& seen);
 
+// The same for at most most runs per call: the calls named that counts holds (the others are
+// passed over), each failing at its first and its last time and at times evenly between.
+void FailAtSampledCalls(const std::string& place, const std::string& command,
+                        const std::map<std::string, int>& counts,
+                        const std::vector<std::string>& calls, const std::string& error, int most,
+                        const std::function<void()>& reset,
+                        const std::function<void(const std::string&, int, int)>& seen);
+
 }  // namespace zk::test
