@@ -468,6 +468,19 @@ void ScreenWriter::Paint(std::size_t first, const std::uint8_t* cells, std::size
             i = end - first - 1;
             continue;
         }
+        if (std::size_t run = EraseRun(first, cells, count, index)) {
+            // Erase characters (CSI n X) in the blanks' colours: the cursor stays, and the
+            // next cell written moves past them.
+            MoveTo(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col), out);
+            AppendLook(attr, out);
+            AppendCsiCount(static_cast<unsigned>(run), 'X', out);
+            NoteRow(row);
+            for (std::size_t k = index; k < index + run; ++k) {
+                shadow_[k] = ShadowCell{cells[2 * (k - first)], cells[2 * (k - first) + 1], true};
+            }
+            i += run - 1;
+            continue;
+        }
         MoveTo(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col), out);
         AppendLook(attr, out);
         AppendGlyph(chr, out);
@@ -516,6 +529,37 @@ bool ScreenWriter::EraseCheaper(std::size_t first, const std::uint8_t* cells,
         cost += GlyphBytes(cell[0]);
     }
     return cost > kEraseBytes;
+}
+
+std::size_t ScreenWriter::EraseRun(std::size_t first, const std::uint8_t* cells,
+                                  std::size_t count, std::size_t index) const {
+    const std::uint8_t* start = cells + 2 * (index - first);
+    if (!IsBlank(start[0]) || !EraseGives(looks_[start[1]])) return 0;
+    const Look& look = looks_[start[1]];
+    const std::size_t end = std::min((index / columns_ + 1) * columns_, first + count);
+    // What writing them costs: the bytes of those that differ and a move over each run that
+    // the terminal shows already.
+    constexpr std::size_t kMoveBytes = 3;
+    std::size_t write = 0;
+    bool skipping = false;
+    std::size_t k = index;
+    for (; k < end; ++k) {
+        const std::uint8_t* cell = cells + 2 * (k - first);
+        if (!IsBlank(cell[0]) || looks_[cell[1]] != look) break;
+        if (ShowsAlready(shadow_[k], cell[0], cell[1])) {
+            skipping = true;
+            continue;
+        }
+        if (skipping) write += kMoveBytes;
+        skipping = false;
+        write += GlyphBytes(cell[0]);
+    }
+    const std::size_t run = k - index;
+    // The erase: CSI, the count's digits and X; then a move of about as many bytes.
+    std::size_t digits = 1;
+    for (std::size_t n = run; n >= 10; n /= 10) ++digits;
+    const std::size_t erase = 2 * (2 + digits + 1);
+    return write > erase ? run : 0;
 }
 
 bool ScreenWriter::Shown(std::size_t cell, std::uint8_t& chr, std::uint8_t& attr) const {

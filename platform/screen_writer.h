@@ -115,6 +115,11 @@ private:
     // Whether erasing from cell index to the end of its row costs fewer bytes than writing
     // the cells there that the terminal does not show already.
     bool EraseCheaper(std::size_t first, const std::uint8_t* cells, std::size_t index) const;
+    // The blanks of one look that an erase gives from cell index on, within its row and the
+    // cells given, when erasing them (CSI n X, and a move past them after) costs fewer bytes
+    // than writing those that differ; 0 otherwise.
+    std::size_t EraseRun(std::size_t first, const std::uint8_t* cells, std::size_t count,
+                         std::size_t index) const;
     // Whether the character shows as a blank in this character set.
     bool IsBlank(std::uint8_t chr) const;
     // Whether an erase or a scroll, with the colours set to look first, gives cells that

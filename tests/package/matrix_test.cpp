@@ -639,7 +639,8 @@ TEST_P(TerminalMatrix, LeavesTheTerminalAsItFoundIt) {
             WriteHostFile(Control("fg"), "");
             EXPECT_TRUE(WaitUntil([&] { return Trimmed(RunCapture("stty -g < " + ShellQuote(tty))) != before; }))
                 << "the continued program did not take the terminal back";
-            EXPECT_TRUE(WaitUntil([&] { return ReadAll(Control("output")).size() > written + 1000; }))
+            // A whole screen repainted (blanks erased by count), not a mode change or two.
+            EXPECT_TRUE(WaitUntil([&] { return ReadAll(Control("output")).size() > written + 400; }))
                 << "no repaint after SIGCONT";
             OneKey();
             WayOut();

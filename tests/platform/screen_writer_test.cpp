@@ -379,19 +379,38 @@ TEST(ScreenWriterErase, OnlyTheLastRunOfOneLookToTheRowEndIsErased) {
     std::vector<std::uint8_t> nuls = Cells(std::string(20, '\0'), 0x4E);
     for (const auto* part : {&blue, &red, &nuls}) cells.insert(cells.end(), part->begin(), part->end());
     std::string out = Paint(writer, 0, cells);
-    EXPECT_EQ(out, "\x1b[H\x1b[0;97;44mab" + std::string(38, ' ') + "\x1b[93;41m\x1b[K");
+    // The blue blanks are erased by count (CSI 38 X), the red ones to the row's end.
+    EXPECT_EQ(out, "\x1b[H\x1b[0;97;44mab\x1b[38X\x1b[41G\x1b[93;41m\x1b[K");
     EXPECT_EQ(Paint(writer, 0, cells), "");
 
-    // A paint that stops short of the row's end never erases: the cells past it are not its.
+    // A paint that stops short of the row's end never erases to it: the cells past it are
+    // not its. Its own blanks are erased by count, which ends with them.
     ScreenWriter part(25, 80, true, true, true);
     std::vector<std::uint8_t> short_ = Cells("xy" + std::string(70, ' '), 0x1F);
-    EXPECT_EQ(Paint(part, 5 * 80, short_), "\x1b[6H\x1b[0;97;44mxy" + std::string(70, ' '));
+    EXPECT_EQ(Paint(part, 5 * 80, short_), "\x1b[6H\x1b[0;97;44mxy\x1b[70X");
     // A blank at the row's end that is not a blank glyph (the character 0xFF is a no-break
-    // space) is written, as are the blanks before it.
+    // space) is written; the blanks before it are erased by count, and the cursor moved past.
     ScreenWriter nbsp(25, 80, true, true, true);
     std::vector<std::uint8_t> row = TextRow("xy", 0x1F);
     row[2 * 79] = 0xFF;
-    EXPECT_EQ(Split(Paint(nbsp, 0, row)).moves, std::vector<std::string>{"\x1b[H"});
+    EXPECT_EQ(Split(Paint(nbsp, 0, row)).moves,
+              (std::vector<std::string>{"\x1b[H", "\x1b[77X", "\x1b[80G"}));
+}
+
+TEST(ScreenWriterErase, BlanksInsideARowAreErasedByCountWhereThatIsShorter) {
+    // A light-bar row: text, blanks, and a frame cell at the end that an erase to the row's
+    // end would wipe. Five blanks between words are written; the long run before the frame is
+    // erased by count, and the cursor moved past it.
+    std::vector<std::uint8_t> row = TextRow("ab     cd", 0x71);
+    row[2 * 79] = '|';
+    ScreenWriter writer(25, 80, true, true, true);
+    std::string out = Paint(writer, 0, row);
+    EXPECT_EQ(Split(out).moves, (std::vector<std::string>{"\x1b[H", "\x1b[70X", "\x1b[80G"}));
+    EXPECT_NE(out.find("ab     cd"), std::string::npos);
+    EXPECT_EQ(Paint(writer, 0, row), "");
+    // Without back-colour erase a coloured blank is not what an erase gives: written.
+    ScreenWriter plain(25, 80, true, true, false);
+    EXPECT_EQ(Split(Paint(plain, 0, row)).moves, std::vector<std::string>{"\x1b[H"});
 }
 
 TEST(ScreenWriterErase, ChosenOnlyWhenCheaperThanTheCellsThatDiffer) {
@@ -413,7 +432,8 @@ TEST(ScreenWriterErase, NotWhereTheTerminalIsWiderThanTheScreen) {
     // The erase would reach columns of the terminal that the screen does not own.
     ScreenWriter writer(25, 80, true, true, true);
     writer.SetTerminalSize(25, 100);
-    EXPECT_EQ(Paint(writer, 0, TextRow("wide", 0x07)), "\x1b[H\x1b[mwide" + std::string(76, ' '));
+    // Erasing by count reaches only the cells it names.
+    EXPECT_EQ(Paint(writer, 0, TextRow("wide", 0x07)), "\x1b[H\x1b[mwide\x1b[76X");
     writer.SetTerminalSize(25, 80);
     EXPECT_EQ(Paint(writer, 80, TextRow("fits", 0x07)), "\r\nfits\x1b[K");
 }
