@@ -7,8 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <thread>
 #include <map>
 #include <ostream>
 #include <string>
@@ -194,6 +197,12 @@ class FaultSweepTest : public ::testing::TestWithParam<Flow> {
 protected:
     void SetUp() override {
         if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer runtime makes file calls of its own (its reads of the process's maps,
+        // its writes to a pipe that probe memory), and a fault injected there changes the run
+        // in ways of its own: the sweep judges the plain build.
+        GTEST_SKIP() << "the sanitizer runtime's own file calls would take the faults";
+#endif
 #ifndef ZK_DIST_DIR
         if (GetParam().needsDistribution) GTEST_SKIP() << "no distribution disk is built";
 #endif
@@ -247,6 +256,87 @@ TEST_P(FaultSweepTest, AFailedCallKeepsTheOldFilesOrTheRunWritesTheNewOnes) {
             }
         });
     std::printf("%s: %d runs, %d reported failure\n", flow.name, runs, failed);
+    EXPECT_GT(failed, 0);
+}
+
+// Zkd's delete, driven in a terminal: the confirmed delete of A.TXT run with each file call it
+// makes failing in turn. The file is gone and no error shows, or it is there and the error
+// line says so; the other file is never touched.
+TEST(FaultSweepZkd, ADeleteRemovesTheFileOrSaysItDidNot) {
+    if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    using std::chrono::milliseconds;
+    TempDir dir;
+    const std::vector<std::string> calls = {"newfstatat", "getdents64", "openat", "unlink", "close"};
+    const auto reset = [&] {
+        std::filesystem::remove_all(dir / "work");
+        dir.Write("work/a.txt", "a");
+        dir.Write("work/b.txt", "b");
+    };
+    const auto exists = [&](const char* name) { return dir.Exists(std::string("work/") + name); };
+    // Starts Zkd under strace (its options), confirms the delete of the first entry and
+    // returns the screen once the delete has shown its end; Esc ends the program.
+    const auto deleteFirst = [&](const std::string& options) {
+        TmuxSession session("cd " + ShellQuote(dir / "work") + " && strace -f -qq " + options + " " +
+                                ShellQuote(std::string(ZK_BIN_DIR) + "/Zkd") + " /n",
+                            {{"ZK_DRIVES", ConfinedDrives(dir.Path())},
+                             {"ASAN_OPTIONS", "detect_leaks=0"}});
+        EXPECT_TRUE(session.WaitFor("files    2", milliseconds(10000))) << session.ScreenText();
+        EXPECT_TRUE(session.WaitFor("Esc", milliseconds(10000)));
+        session.SendKeys("DC");
+        EXPECT_TRUE(session.WaitFor("Del to confirm", milliseconds(10000)));
+        session.SendKeys("DC");
+        std::string screen;
+        for (int wait = 0; wait < 100; ++wait) {
+            screen = session.ScreenText();
+            if (screen.find("error - ") != std::string::npos || !exists("a.txt")) break;
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        std::this_thread::sleep_for(milliseconds(300));
+        screen = session.ScreenText();
+        session.SendKeys("Escape");
+        EXPECT_EQ(session.WaitExit(milliseconds(10000)), 0);
+        return screen;
+    };
+    // The clean run, traced: the calls of each kind made before the confirming Del came, and
+    // those made from then until the Esc that ends the program.
+    reset();
+    const std::string trace = dir / "trace";
+    std::string list;
+    for (const std::string& call : calls) list += "," + call;
+    deleteFirst("-o " + ShellQuote(trace) + " -e trace=read" + list);
+    ASSERT_FALSE(exists("a.txt"));
+    std::map<std::string, int> before, during;
+    int deletes = 0;
+    bool ended = false;
+    std::istringstream lines(ReadHostFile(trace));
+    for (std::string line; std::getline(lines, line) && !ended;) {
+        if (line.find("read(0, \"\\33[3~\"") != std::string::npos) ++deletes;
+        if (deletes == 2 && line.find("read(0, \"\\33\",") != std::string::npos) ended = true;
+        for (const std::string& call : calls) {
+            std::size_t at = line.find(call + "(");
+            if (at == std::string::npos || line.find_first_not_of("0123456789 ") != at) continue;
+            ++(deletes < 2 ? before : during)[call];
+        }
+    }
+    ASSERT_EQ(deletes, 2) << "the trace holds no confirmed delete";
+    ASSERT_GT(during["unlink"], 0);
+    int runs = 0, failed = 0;
+    for (const std::string& call : calls) {
+        for (int n = before[call] + 1; n <= before[call] + during[call]; ++n) {
+            SCOPED_TRACE(call + " #" + std::to_string(n));
+            ++runs;
+            reset();
+            const std::string screen =
+                deleteFirst("-o /dev/null -e trace=" + call + " -e inject=" + call +
+                            ":error=EIO:when=" + std::to_string(n));
+            const bool error = screen.find("error - ") != std::string::npos;
+            EXPECT_EQ(exists("a.txt"), error) << screen;
+            failed += error;
+            EXPECT_EQ(dir.Read("work/b.txt"), "b");
+        }
+    }
+    std::printf("Zkd's delete: %d runs, %d reported failure\n", runs, failed);
     EXPECT_GT(failed, 0);
 }
 
