@@ -222,20 +222,28 @@ bool StartupUpdateFile(const char* path, const char* backup, StartupKind kind,
         }
     }
     // The old content becomes the backup before the new file takes the name, so that at every
-    // moment the start-up file is the old one or the new one, whole. The backup there before
-    // is read first: an update that fails after the backup was replaced puts it back, so that
-    // a failed update changes nothing.
+    // moment the start-up file is the old one or the new one, whole. Without an old file there
+    // is nothing to keep, and an older backup, which would claim to be the previous content of
+    // the file written, goes before it. The backup there before is read first: an update that
+    // fails after the backup was replaced or removed puts it back, so that a failed update
+    // changes nothing.
     StartupContent olderBackup;
+    if (!ReadStartupFile(backup, olderBackup)) {
+        DosReplaceAbandon(handle);
+        return false;
+    }
+    Result backedUp = 0;
     if (old.present) {
-        if (!ReadStartupFile(backup, olderBackup) ||
-            DosReplaceFile(backup, old.bytes.data(),
-                           static_cast<std::uint32_t>(old.bytes.size())) != 0) {
-            DosReplaceAbandon(handle);
-            return false;
-        }
+        backedUp = DosReplaceFile(backup, old.bytes.data(), static_cast<std::uint32_t>(old.bytes.size()));
+    } else if (olderBackup.present) {
+        backedUp = DosDelete(backup, 0);
+    }
+    if (backedUp != 0) {
+        DosReplaceAbandon(handle);
+        return false;
     }
     if (DosReplaceCommit(handle) != 0) {
-        if (old.present && olderBackup.present) {
+        if (olderBackup.present) {
             DosReplaceFile(backup, olderBackup.bytes.data(),
                            static_cast<std::uint32_t>(olderBackup.bytes.size()));
         } else if (old.present) {
@@ -243,9 +251,6 @@ bool StartupUpdateFile(const char* path, const char* backup, StartupKind kind,
         }
         return false;
     }
-    // Without an old file there is nothing to keep: an older backup would claim to be the
-    // previous content of the file just written.
-    if (!old.present) DosDelete(backup, 0);
     return true;
 }
 

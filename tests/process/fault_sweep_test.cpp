@@ -168,6 +168,13 @@ std::vector<Flow> Flows() {
          },
          "ZK_DRIVES=C=ROOT:Z=ROOT",
          "install_startup_update C:\\\\AUTOEXEC.BAT C:\\\\AUTOEXEC.BAK env C:\\\\ C:\\\\Z"},
+        {"InstallersStartupFileMade",
+         [](const TempDir& d) {
+             d.Write("root/AUTOEXEC.BAK", "a backup of nothing that is there\r\n");
+             d.MakeDir("root/Z");
+         },
+         "ZK_DRIVES=C=ROOT:Z=ROOT",
+         "install_startup_update C:\\\\AUTOEXEC.BAT C:\\\\AUTOEXEC.BAK env C:\\\\ C:\\\\Z"},
         {"InstallersFilesUpdate",
          [](const TempDir& d) {
              d.Write("root/CONFIG.SYS", "DEVICE=HIMEM.SYS\r\nFILES=20\r\n");
