@@ -76,6 +76,12 @@ Result VioWrtCellStr(const std::uint8_t* cells, std::uint16_t length, std::uint1
     return current->WriteCellStr(cells, length, row, col);
 }
 
+Result VioWrtCellCodes(const std::uint8_t* cells, const char32_t* codes, std::uint16_t length,
+                       std::uint16_t row, std::uint16_t col, HVio) {
+    if (Result r = current->Open()) return r;
+    return current->WriteCellCodes(cells, codes, length, row, col);
+}
+
 Result VioSetCurPos(std::uint16_t row, std::uint16_t col, HVio) {
     if (Result r = current->Open()) return r;
     return current->SetCurPos(row, col);

@@ -13,6 +13,9 @@
 
 namespace zk {
 
+// The code point of the second cell of a wide character: it shows the character's right half.
+inline constexpr char32_t kCellWideRest = 0x110000;
+
 class Console {
 public:
     virtual ~Console() = default;
@@ -28,6 +31,17 @@ public:
     // ends and cut at the end of the screen. One call is one transfer to the device.
     virtual Result WriteCellStr(const std::uint8_t* cells, std::uint16_t len, std::uint16_t row,
                                 std::uint16_t col) = 0;
+    // Writes cells as WriteCellStr does, each with the code point it shows (len / 2 of them):
+    // 0 shows the cell's code page 437 character, kCellWideRest marks the second cell of a
+    // wide character before it, any other value is that Unicode character. The character
+    // byte of such a cell is what a console that cannot show the code point shows instead.
+    // A console that knows no code points writes the cells alone. Every WriteCellStr clears
+    // the code points of the cells it writes.
+    virtual Result WriteCellCodes(const std::uint8_t* cells, const char32_t* codes,
+                                  std::uint16_t len, std::uint16_t row, std::uint16_t col) {
+        (void)codes;
+        return WriteCellStr(cells, len, row, col);
+    }
     // Reads up to len bytes of cells from (row, col); len becomes the bytes read.
     virtual Result ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
                                std::uint16_t col) = 0;
@@ -59,6 +73,9 @@ Result VioReadCellStr(std::uint8_t* cells, std::uint16_t* length, std::uint16_t 
                       std::uint16_t col, HVio handle);
 Result VioWrtCellStr(const std::uint8_t* cells, std::uint16_t length, std::uint16_t row,
                      std::uint16_t col, HVio handle);
+// VioWrtCellStr with a code point for every cell (Console::WriteCellCodes).
+Result VioWrtCellCodes(const std::uint8_t* cells, const char32_t* codes, std::uint16_t length,
+                       std::uint16_t row, std::uint16_t col, HVio handle);
 Result VioSetCurPos(std::uint16_t row, std::uint16_t col, HVio handle);
 Result VioGetCurPos(std::uint16_t* row, std::uint16_t* col, HVio handle);
 Result VioGetCurType(CursorType* type, HVio handle);

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 
 namespace zk {
 
 namespace {
+
+constexpr char32_t kWideRest = kCellWideRest;
 
 // PC colour order (bit 0 blue, bit 2 red) to ANSI order (bit 0 red, bit 2 blue).
 constexpr std::int8_t AnsiColour(unsigned pc) {
@@ -148,15 +151,20 @@ void ScreenWriter::ForgetCursor() {
     lookKnown_ = false;
 }
 
-bool ScreenWriter::ShowsAlready(const ShadowCell& cell, std::uint8_t chr,
-                                std::uint8_t attr) const {
-    if (!cell.known || looks_[cell.attr] != looks_[attr]) return false;
+bool ScreenWriter::ShowsAlready(const ShadowCell& cell, std::uint8_t chr, std::uint8_t attr,
+                                char32_t code) const {
+    if (!cell.known || looks_[cell.attr] != looks_[attr] || cell.code != code) return false;
+    if (code != 0) return true;
     if (utf8_) return kCp437Unicode[cell.chr] == kCp437Unicode[chr];
     return Cp437Ascii(cell.chr) == Cp437Ascii(chr);
 }
 
-void ScreenWriter::AppendGlyph(std::uint8_t chr, std::string& out) const {
-    if (utf8_) {
+void ScreenWriter::AppendGlyph(std::uint8_t chr, std::string& out, char32_t code) const {
+    if (code == kWideRest) return;
+    if (code != 0) {
+        char bytes[4];
+        out.append(bytes, Utf8Encode(code, bytes));
+    } else if (utf8_) {
         const Utf8Char& glyph = Cp437Utf8(chr);
         out.append(glyph.bytes, glyph.length);
     } else {
@@ -164,7 +172,12 @@ void ScreenWriter::AppendGlyph(std::uint8_t chr, std::string& out) const {
     }
 }
 
-std::size_t ScreenWriter::GlyphBytes(std::uint8_t chr) const {
+std::size_t ScreenWriter::GlyphBytes(std::uint8_t chr, char32_t code) const {
+    if (code == kWideRest) return 0;
+    if (code != 0) {
+        char bytes[4];
+        return Utf8Encode(code, bytes);
+    }
     return utf8_ ? Cp437Utf8(chr).length : 1;
 }
 
@@ -233,7 +246,7 @@ void ScreenWriter::MoveTo(std::uint16_t row, std::uint16_t col, std::string& out
                 bool same = true;
                 for (std::uint16_t c = cursorCol_; c < col && same; ++c) {
                     const ShadowCell& cell = shadow_[base + c];
-                    same = cell.known && looks_[cell.attr] == look_;
+                    same = cell.known && cell.code == 0 && looks_[cell.attr] == look_;
                     bytes += GlyphBytes(cell.chr);
                 }
                 rewriteGap = same && bytes < best.size();
@@ -273,9 +286,10 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
     auto rowCost = [&](std::size_t i, std::size_t from) {
         const std::uint8_t* row = newRow(i);
         const ShadowCell* shown = shownRow(from);
+        const std::size_t at = (firstRow + i) * columns_ - first;
         std::size_t cost = 0;
         for (std::size_t c = 0; c < columns_; ++c) {
-            if (!ShowsAlready(shown[c], row[2 * c], row[2 * c + 1])) ++cost;
+            if (!ShowsAlready(shown[c], row[2 * c], row[2 * c + 1], CodeOf(at + c))) ++cost;
         }
         return cost;
     };
@@ -293,9 +307,12 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
         std::uint64_t hashNew = 1469598103934665603ull;
         std::uint64_t hashShown = 1469598103934665603ull;
         bool known = true;
+        const std::size_t at = (firstRow + i) * columns_ - first;
         for (std::size_t c = 0; c < columns_; ++c) {
-            hashNew = (hashNew ^ (row[2 * c] | row[2 * c + 1] << 8)) * 1099511628211ull;
-            hashShown = (hashShown ^ (shown[c].chr | shown[c].attr << 8)) * 1099511628211ull;
+            hashNew = (hashNew ^ (row[2 * c] | row[2 * c + 1] << 8 |
+                                  std::uint64_t{CodeOf(at + c)} << 16)) * 1099511628211ull;
+            hashShown = (hashShown ^ (shown[c].chr | shown[c].attr << 8 |
+                                      std::uint64_t{shown[c].code} << 16)) * 1099511628211ull;
             known = known && shown[c].known;
         }
         cost[i] = rowCost(i, i);
@@ -433,6 +450,14 @@ void ScreenWriter::MoveShadow(std::uint16_t top, std::uint16_t bottom, bool up, 
     }
 }
 
+void ScreenWriter::PaintCodes(std::size_t first, const std::uint8_t* cells,
+                              const char32_t* codes, std::size_t count, std::string& out) {
+    // Without UTF-8 the stand-ins show: the cells alone.
+    codes_ = utf8_ ? codes : nullptr;
+    Paint(first, cells, count, out);
+    codes_ = nullptr;
+}
+
 void ScreenWriter::Paint(std::size_t first, const std::uint8_t* cells, std::size_t count,
                          std::string& out) {
     if (first >= shadow_.size()) return;
@@ -447,9 +472,30 @@ void ScreenWriter::Paint(std::size_t first, const std::uint8_t* cells, std::size
         std::uint8_t attr = cells[2 * i + 1];
         std::size_t index = first + i;
         ShadowCell& cell = shadow_[index];
-        if (ShowsAlready(cell, chr, attr)) continue;
+        const char32_t code = CodeOf(i);
         const std::size_t row = index / columns_;
         const std::size_t col = index % columns_;
+        if (ShowsAlready(cell, chr, attr, code)) {
+            // A wide character shown whose right half is not is written again.
+            const bool restWanted = i + 1 < count && CodeOf(i + 1) == kWideRest;
+            if (!restWanted || ShowsAlready(shadow_[index + 1], cells[2 * i + 2], cells[2 * i + 3],
+                                            kWideRest)) {
+                continue;
+            }
+        }
+        if (code == kWideRest) {
+            // The right half of the character just written: the terminal's cursor moved over
+            // it. Anywhere else the half is noted as shown, the terminal's state unknown.
+            const bool afterLead = cursorKnown_ && cursorRow_ == row && cursorCol_ == col;
+            cell = ShadowCell{chr, attr, afterLead, code};
+            if (afterLead) ++cursorCol_;
+            continue;
+        }
+        // Writing over half a wide character blanks its other half.
+        if (cell.known && cell.code == kWideRest && col > 0) shadow_[index - 1].known = false;
+        if (cell.known && col + 1 < columns_ && shadow_[index + 1].code == kWideRest) {
+            shadow_[index + 1].known = false;
+        }
         if (row != tailRow) {
             tailRow = row;
             tailStart = TrailingBlanks(first, cells, count, row);
@@ -463,7 +509,7 @@ void ScreenWriter::Paint(std::size_t first, const std::uint8_t* cells, std::size
             NoteRow(row);
             const std::size_t end = (row + 1) * columns_;
             for (std::size_t k = index; k < end; ++k) {
-                shadow_[k] = ShadowCell{cells[2 * (k - first)], cells[2 * (k - first) + 1], true};
+                shadow_[k] = ShadowCell{cells[2 * (k - first)], cells[2 * (k - first) + 1], true, 0};
             }
             i = end - first - 1;
             continue;
@@ -483,8 +529,8 @@ void ScreenWriter::Paint(std::size_t first, const std::uint8_t* cells, std::size
         }
         MoveTo(static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col), out);
         AppendLook(attr, out);
-        AppendGlyph(chr, out);
-        cell = ShadowCell{chr, attr, true};
+        AppendGlyph(chr, out, code);
+        cell = ShadowCell{chr, attr, true, code};
         NoteRow(row);
         ++cursorCol_;
     }
@@ -497,13 +543,18 @@ std::size_t ScreenWriter::TrailingBlanks(std::size_t first, const std::uint8_t* 
     const std::size_t end = (row + 1) * columns_;
     if (terminalColumns_ != columns_ || first + count < end) return columns_;
     const std::uint8_t* last = cells + 2 * (end - 1 - first);
-    if (!IsBlank(last[0]) || !EraseGives(looks_[last[1]])) return columns_;
+    if (!IsBlank(last[0]) || CodeOf(end - 1 - first) != 0 || !EraseGives(looks_[last[1]])) {
+        return columns_;
+    }
     const Look& look = looks_[last[1]];
     std::size_t start = columns_ - 1;
     const std::size_t rowFirst = row * columns_;
     while (start > 0 && rowFirst + start - 1 >= first) {
         const std::uint8_t* cell = cells + 2 * (rowFirst + start - 1 - first);
-        if (!IsBlank(cell[0]) || looks_[cell[1]] != look) break;
+        if (!IsBlank(cell[0]) || CodeOf(rowFirst + start - 1 - first) != 0 ||
+            looks_[cell[1]] != look) {
+            break;
+        }
         --start;
     }
     return start;
@@ -520,13 +571,13 @@ bool ScreenWriter::EraseCheaper(std::size_t first, const std::uint8_t* cells,
     bool skipping = false;
     for (std::size_t k = index; k < end && cost <= kEraseBytes; ++k) {
         const std::uint8_t* cell = cells + 2 * (k - first);
-        if (ShowsAlready(shadow_[k], cell[0], cell[1])) {
+        if (ShowsAlready(shadow_[k], cell[0], cell[1], CodeOf(k - first))) {
             skipping = true;
             continue;
         }
         if (skipping) cost += kMoveBytes;
         skipping = false;
-        cost += GlyphBytes(cell[0]);
+        cost += GlyphBytes(cell[0], CodeOf(k - first));
     }
     return cost > kEraseBytes;
 }
@@ -567,6 +618,10 @@ bool ScreenWriter::Shown(std::size_t cell, std::uint8_t& chr, std::uint8_t& attr
     chr = shadow_[cell].chr;
     attr = shadow_[cell].attr;
     return true;
+}
+
+char32_t ScreenWriter::ShownCode(std::size_t cell) const {
+    return cell < shadow_.size() && shadow_[cell].known ? shadow_[cell].code : 0;
 }
 
 bool ScreenWriter::Cursor(std::uint16_t& row, std::uint16_t& col) const {

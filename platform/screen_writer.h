@@ -45,6 +45,13 @@ public:
                        std::string& out) = 0;
     virtual void MoveCursor(std::uint16_t row, std::uint16_t col, std::string& out) = 0;
     virtual std::size_t TakeRowsWritten() = 0;
+    // Paint with a code point for every cell (as Console::WriteCellCodes has them); a writer
+    // that shows only code page 437 shows the cells' own characters, the stand-ins.
+    virtual void PaintCodes(std::size_t first, const std::uint8_t* cells, const char32_t* codes,
+                            std::size_t count, std::string& out) {
+        (void)codes;
+        Paint(first, cells, count, out);
+    }
 };
 
 class ScreenWriter : public TerminalWriter {
@@ -76,11 +83,18 @@ public:
     // terminal already shows are skipped; cells past the screen are ignored.
     void Paint(std::size_t first, const std::uint8_t* cells, std::size_t count,
                std::string& out) override;
+    // Paint with code points: on a UTF-8 terminal a cell with one shows that character (a
+    // wide one takes its cell and the next, which writes nothing); on an ASCII one the
+    // cells' own characters show, '?' standing in for what code page 437 lacks.
+    void PaintCodes(std::size_t first, const std::uint8_t* cells, const char32_t* codes,
+                    std::size_t count, std::string& out) override;
     // Appends a move of the terminal cursor to (row, col), if it is not there already.
     void MoveCursor(std::uint16_t row, std::uint16_t col, std::string& out) override;
 
     // What the shadow holds for a cell: false when the terminal's content there is unknown.
     bool Shown(std::size_t cell, std::uint8_t& chr, std::uint8_t& attr) const;
+    // The code point the shadow holds for a cell (0 for its cp437 character).
+    char32_t ShownCode(std::size_t cell) const;
     // The terminal cursor as the writer knows it; false when unknown. col may be Columns()
     // after the last column was written (the terminal waits to wrap).
     bool Cursor(std::uint16_t& row, std::uint16_t& col) const;
@@ -94,9 +108,13 @@ private:
         std::uint8_t chr = 0;
         std::uint8_t attr = 0;
         bool known = false;
+        char32_t code = 0;
     };
 
-    bool ShowsAlready(const ShadowCell& cell, std::uint8_t chr, std::uint8_t attr) const;
+    // The code point of cell i of the paint under way (0 without code points).
+    char32_t CodeOf(std::size_t i) const { return codes_ != nullptr ? codes_[i] : 0; }
+    bool ShowsAlready(const ShadowCell& cell, std::uint8_t chr, std::uint8_t attr,
+                      char32_t code = 0) const;
     // When a band of the full rows among the cells shows what the terminal already shows a
     // few rows higher or lower, scrolls that band in the terminal (a scrolling region and
     // line feeds or reverse index) and moves the shadow with it, so that the paint that
@@ -127,8 +145,8 @@ private:
     bool EraseGives(const Look& look) const;
     // Notes that cells of row were written in this transfer.
     void NoteRow(std::size_t row);
-    void AppendGlyph(std::uint8_t chr, std::string& out) const;
-    std::size_t GlyphBytes(std::uint8_t chr) const;
+    void AppendGlyph(std::uint8_t chr, std::string& out, char32_t code = 0) const;
+    std::size_t GlyphBytes(std::uint8_t chr, char32_t code = 0) const;
     // Sets the colours of attr, if the terminal does not have them already.
     void AppendLook(std::uint8_t attr, std::string& out);
     // The cheapest way from the terminal cursor to cell (row, col): a cursor sequence, or
@@ -143,6 +161,7 @@ private:
     std::uint16_t terminalRows_;
     std::uint16_t terminalColumns_;
     std::vector<ShadowCell> shadow_;
+    const char32_t* codes_ = nullptr;  // the code points of the paint under way
     Look looks_[256];  // LookOf for every attribute byte in this mode
     bool cursorKnown_ = false;
     std::uint16_t cursorRow_ = 0;

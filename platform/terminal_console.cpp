@@ -166,6 +166,7 @@ Result TerminalConsole::Open() {
             copy_[2 * i] = ' ';
             copy_[2 * i + 1] = 0x07;
         }
+        codes_.assign(cells, 0);
         written_.assign(cells, false);
     } else {
         Disturbed();  // the shell has written since the last close
@@ -386,7 +387,7 @@ void TerminalConsole::Repaint(std::string& body) {
         }
         std::size_t end = i;
         while (end < cells && written_[end]) ++end;
-        writer_->Paint(i, &copy_[2 * i], end - i, body);
+        writer_->PaintCodes(i, &copy_[2 * i], &codes_[i], end - i, body);
         i = end;
     }
 }
@@ -423,6 +424,11 @@ Result TerminalConsole::GetMode(VideoMode& mode) {
 
 Result TerminalConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t len,
                                      std::uint16_t row, std::uint16_t col) {
+    return WriteCellCodes(cells, nullptr, len, row, col);
+}
+
+Result TerminalConsole::WriteCellCodes(const std::uint8_t* cells, const char32_t* codes,
+                                       std::uint16_t len, std::uint16_t row, std::uint16_t col) {
     if (Result r = Open()) return r;
     ResumeIfNeeded();
     std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
@@ -434,11 +440,15 @@ Result TerminalConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t le
         std::size_t endCell = (offset + count + 1) / 2;
         std::fill(written_.begin() + static_cast<std::ptrdiff_t>(firstCell),
                   written_.begin() + static_cast<std::ptrdiff_t>(endCell), true);
+        for (std::size_t i = firstCell; i < endCell; ++i) {
+            codes_[i] = codes != nullptr && i - firstCell < len / 2u ? codes[i - firstCell] : 0;
+        }
         lowestPaintedRow_ =
             std::max(lowestPaintedRow_, static_cast<int>((endCell - 1) / kColumns));
         if (repaintDue_) Repaint(body);
         if (!TooSmall()) {
-            writer_->Paint(firstCell, &copy_[2 * firstCell], endCell - firstCell, body);
+            writer_->PaintCodes(firstCell, &copy_[2 * firstCell], &codes_[firstCell],
+                                endCell - firstCell, body);
         }
     } else if (repaintDue_) {
         Repaint(body);

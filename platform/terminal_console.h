@@ -44,6 +44,8 @@ public:
     Result GetMode(VideoMode& mode) override;
     Result WriteCellStr(const std::uint8_t* cells, std::uint16_t len, std::uint16_t row,
                         std::uint16_t col) override;
+    Result WriteCellCodes(const std::uint8_t* cells, const char32_t* codes, std::uint16_t len,
+                          std::uint16_t row, std::uint16_t col) override;
     Result ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
                        std::uint16_t col) override;
     Result SetCurPos(std::uint16_t row, std::uint16_t col) override;
@@ -95,6 +97,7 @@ private:
 
     std::uint16_t rows_ = 25;
     std::vector<std::uint8_t> copy_;
+    std::vector<char32_t> codes_;  // a code point for each cell of copy_
     std::vector<bool> written_;    // cells the program has written since open
     std::unique_ptr<TerminalWriter> writer_;
     TerminfoWriter* terminfo_ = nullptr;  // the writer, when it is the terminfo one

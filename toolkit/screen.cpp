@@ -43,12 +43,20 @@ bool ClipRun(std::uint16_t row, std::uint16_t col, std::uint16_t& count, std::ui
 
 // Writes count cells from the offset; each cell gets character and attribute from the
 // callback (which leaves untouched what it does not set).
+// Clears the code points of the cells that hold copy bytes [first, end).
+void ClearCodes(std::uint32_t first, std::uint32_t end) {
+    end = std::min<std::uint32_t>((end + 1) / 2, static_cast<std::uint32_t>(screen.codes.size()));
+    for (std::uint32_t i = first / 2; i < end; ++i) screen.codes[i] = 0;
+}
+
 template <typename PerCell>
-Result WriteRun(std::uint16_t count, std::uint16_t row, std::uint16_t col, PerCell perCell) {
+Result WriteRun(std::uint16_t count, std::uint16_t row, std::uint16_t col, PerCell perCell,
+                bool keepCodes = false) {
     std::uint32_t offset;
     if (!ClipRun(row, col, count, 2, offset)) return 0;
     std::uint8_t* cell = screen.copy + offset;
     for (std::uint16_t i = 0; i < count; ++i, cell += 2) perCell(i, cell);
+    if (!keepCodes) ClearCodes(offset, offset + 2u * count);
     AddChanged(offset, offset + 2u * count);
     return 0;
 }
@@ -76,7 +84,9 @@ Result Scroll(bool up, std::uint16_t top, std::uint16_t left, std::uint16_t bott
 
     std::size_t rowBytes = 2u * width;
     auto at = [&](std::uint16_t row) { return screen.copy + CellOffset(row, left); };
+    auto codes = [&](std::uint16_t row) { return screen.codes.data() + CellOffset(row, left) / 2; };
     auto fill = [&](std::uint16_t row) {
+        std::fill(codes(row), codes(row) + width, 0);
         std::uint8_t* p = at(row);
         for (std::uint16_t i = 0; i < width; ++i, p += 2) {
             p[0] = cell[0];
@@ -86,6 +96,7 @@ Result Scroll(bool up, std::uint16_t top, std::uint16_t left, std::uint16_t bott
     if (up) {
         for (std::uint16_t r = top; r + n <= bottom; ++r) {
             std::memmove(at(r), at(static_cast<std::uint16_t>(r + n)), rowBytes);
+            std::copy_n(codes(static_cast<std::uint16_t>(r + n)), width, codes(r));
         }
         for (std::uint16_t r = static_cast<std::uint16_t>(bottom - n + 1); r <= bottom; ++r) {
             fill(r);
@@ -93,6 +104,7 @@ Result Scroll(bool up, std::uint16_t top, std::uint16_t left, std::uint16_t bott
     } else {
         for (std::uint16_t r = bottom; r >= top + n; --r) {
             std::memmove(at(r), at(static_cast<std::uint16_t>(r - n)), rowBytes);
+            std::copy_n(codes(static_cast<std::uint16_t>(r - n)), width, codes(r));
         }
         for (std::uint16_t r = top; r < top + n; ++r) fill(r);
     }
@@ -157,6 +169,7 @@ Result ScrOpen(std::uint8_t** copy, std::uint16_t* length, std::uint16_t) {
     std::uint16_t readLength = bufferLength;
     VioReadCellStr(screen.copy, &readLength, 0, 0, 0);
     screen.length = std::min(readLength, bufferLength);
+    screen.codes.assign(screen.length / 2u, 0);
     screen.open = true;
 
     *copy = screen.copy;
@@ -175,9 +188,15 @@ Result ScrShow() {
         std::uint32_t end = std::min<std::uint32_t>(last + 2, screen.length);
         if (end > first) {
             std::uint32_t rowBytes = 2u * screen.mode.columns;
-            VioWrtCellStr(screen.copy + first, static_cast<std::uint16_t>(end - first),
-                          static_cast<std::uint16_t>(first / rowBytes),
-                          static_cast<std::uint16_t>((first % rowBytes) / 2), 0);
+            const auto length = static_cast<std::uint16_t>(end - first);
+            const auto row = static_cast<std::uint16_t>(first / rowBytes);
+            const auto col = static_cast<std::uint16_t>((first % rowBytes) / 2);
+            const char32_t* codes = screen.codes.data() + first / 2;
+            if (std::any_of(codes, codes + length / 2, [](char32_t code) { return code != 0; })) {
+                VioWrtCellCodes(screen.copy + first, codes, length, row, col, 0);
+            } else {
+                VioWrtCellStr(screen.copy + first, length, row, col, 0);
+            }
         }
     }
     EmptyChanged();
@@ -203,6 +222,7 @@ Result ScrWriteCells(const std::uint8_t* cells, std::uint16_t count, std::uint16
     std::uint32_t offset;
     if (!ClipRun(row, col, count, 1, offset)) return 0;
     std::memmove(screen.copy + offset, cells, count);
+    ClearCodes(offset, offset + count);
     AddChanged(offset, offset + count);
     return 0;
 }
@@ -212,6 +232,17 @@ Result ScrWriteChars(const char* text, std::uint16_t count, std::uint16_t row, s
     return WriteRun(count, row, col, [&](std::uint16_t i, std::uint8_t* cell) {
         cell[0] = static_cast<std::uint8_t>(text[i]);
     });
+}
+
+Result ScrWriteCharCodes(const char* text, const char32_t* codes, std::uint16_t count,
+                         std::uint16_t row, std::uint16_t col, std::uint16_t) {
+    std::uint32_t offset;
+    if (!ClipRun(row, col, count, 2, offset)) return 0;
+    WriteRun(count, row, col, [&](std::uint16_t i, std::uint8_t* cell) {
+        cell[0] = static_cast<std::uint8_t>(text[i]);
+    });
+    std::copy_n(codes, count, screen.codes.data() + offset / 2);
+    return 0;
 }
 
 Result ScrFillCells(const std::uint8_t* cell, std::uint16_t count, std::uint16_t row,
@@ -227,7 +258,8 @@ Result ScrFillCells(const std::uint8_t* cell, std::uint16_t count, std::uint16_t
 Result ScrFillAttr(const std::uint8_t* attr, std::uint16_t count, std::uint16_t row,
                    std::uint16_t col, std::uint16_t) {
     std::uint8_t a = *attr;
-    return WriteRun(count, row, col, [&](std::uint16_t, std::uint8_t* cell) { cell[1] = a; });
+    return WriteRun(count, row, col, [&](std::uint16_t, std::uint8_t* cell) { cell[1] = a; },
+                    true);
 }
 
 Result ScrFillChar(const char* chr, std::uint16_t count, std::uint16_t row, std::uint16_t col,

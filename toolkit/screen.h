@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -15,6 +16,10 @@ using Cell = std::uint16_t;  // character in the low byte, attribute in the high
 struct ScreenState {
     std::uint8_t* copy = nullptr;      // the private screen copy
     std::uint16_t length = 0;          // copy length in bytes
+    // A code point for every cell of the copy (see Console::WriteCellCodes); 0 for a cell
+    // that shows its code page 437 character, which every write but ScrWriteCharCodes
+    // leaves, so the copy's cells alone are what the screen shows.
+    std::vector<char32_t> codes;
     std::uint16_t low = 0;             // changed range: low = length, high = 0 when empty
     std::uint16_t high = 0;
     VideoMode mode{};                  // columns and rows used by every write
@@ -61,6 +66,10 @@ Result ScrWriteCells(const std::uint8_t* cells, std::uint16_t count, std::uint16
                      std::uint16_t col, std::uint16_t handle);
 Result ScrWriteChars(const char* text, std::uint16_t count, std::uint16_t row, std::uint16_t col,
                      std::uint16_t handle);
+// ScrWriteChars with a code point for each cell: text holds the stand-ins that a console
+// without code points shows.
+Result ScrWriteCharCodes(const char* text, const char32_t* codes, std::uint16_t count,
+                         std::uint16_t row, std::uint16_t col, std::uint16_t handle);
 Result ScrFillCells(const std::uint8_t* cell, std::uint16_t count, std::uint16_t row,
                     std::uint16_t col, std::uint16_t handle);
 Result ScrFillAttr(const std::uint8_t* attr, std::uint16_t count, std::uint16_t row,

@@ -21,6 +21,7 @@
 #include "toolkit/lineedit.h"
 #include "toolkit/screen.h"
 #include "zkd/textview.h"
+#include "zkd/utf8text.h"
 #include "zkd/zkd.h"
 
 namespace zk {
@@ -40,6 +41,11 @@ bool Same(const std::uint8_t* bytes, const std::string& pattern, bool fold) {
         if (byte != static_cast<std::uint8_t>(pattern[j])) return false;
     }
     return true;
+}
+
+// The bytes a pattern has in the file: in the decoded view the UTF-8 of its characters.
+std::string SearchedBytes(const TextView& view) {
+    return view.decoded ? Cp437ToUtf8(view.extras.pattern) : view.extras.pattern;
 }
 
 // Writes a text over the whole bottom row and shows it.
@@ -63,11 +69,20 @@ std::int64_t ColumnOf(const std::uint8_t* line, std::uint16_t k, std::uint8_t ta
 // The columns [first, end) of the match in a line, or false when it lies past what is shown.
 bool MatchColumns(TextView& view, const LineSpan& span, std::uint64_t at, std::size_t length,
                   std::int64_t* first, std::int64_t* end) {
-    std::uint8_t line[kMaxLineLength + 1];
-    std::uint16_t have = ChunkCacheLine(view.cache, ViewerReadFile, &view.file, span, line);
+    std::uint8_t line[kMaxLineBytes + 1];
+    std::uint16_t have = ChunkCacheLine(view.cache, ViewerReadFile, &view.file, span, line,
+                                        view.decoded ? kMaxLineBytes : kMaxLineLength);
     if (at < span.start || at - span.start >= have) return false;
     const auto k = static_cast<std::uint16_t>(at - span.start);
     const auto e = static_cast<std::uint16_t>(std::min<std::uint64_t>(have, k + length));
+    if (view.decoded) {
+        // The cells of the characters before the match's first and after its last byte.
+        std::uint8_t chr[kMaxLineLength];
+        char32_t code[kMaxLineLength];
+        *first = DecodeLine(line, have, view.tabWidth, chr, code, k);
+        *end = DecodeLine(line, have, view.tabWidth, chr, code, e);
+        return *end > *first;
+    }
     *first = ColumnOf(line, k, view.tabWidth);
     *end = ColumnOf(line, e, view.tabWidth);
     return *end > *first;
@@ -135,7 +150,8 @@ bool Search(TextView& view, bool backward) {
     std::uint64_t at = kNoMatch;
     {
         ViewerProgress progress(view, "Searching");
-        at = SearchBytes(ViewerReadFile, &view.file, from, to, extras.pattern, fold, backward, &progress);
+        at = SearchBytes(ViewerReadFile, &view.file, from, to, SearchedBytes(view), fold, backward,
+                         &progress);
     }
     if (at == kStopped) return true;  // the page is drawn again over the progress
     if (at == kNoMatch || !GoTo(view, at)) {
@@ -361,7 +377,7 @@ void ViewerExtraMarks(TextView& view) {
         if (span->start != extras.line) continue;
         std::int64_t first = 0;
         std::int64_t end = 0;
-        if (!MatchColumns(view, *span, extras.at, extras.pattern.size(), &first, &end)) break;
+        if (!MatchColumns(view, *span, extras.at, SearchedBytes(view).size(), &first, &end)) break;
         first = std::max(first, view.offset);
         end = std::min(end, view.offset + 80);
         if (end > first) ScrFillAttr(&reverse, U16(end - first), U16(row), U16(first - view.offset), 0);

@@ -3,6 +3,7 @@
 // buffers, with a settable tab width and horizontal scrolling.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -10,6 +11,7 @@
 #include "toolkit/screen.h"
 #include "zkd/segment.h"
 #include "zkd/textview.h"
+#include "zkd/utf8text.h"
 #include "zkd/viewers.h"
 #include "zkd/zkd.h"
 
@@ -42,14 +44,75 @@ void Fail(const char* text, char* message, std::uint16_t capacity) {
 
 }  // namespace
 
+namespace {
+
+// The view's name at the right end of the bottom row, in reverse, over what the page shows.
+constexpr char kDecodedLabel[] = " UTF-8 ";
+constexpr char kBytesLabel[] = " cp437 ";
+constexpr std::uint16_t kLabelCells = sizeof kDecodedLabel - 1;
+static_assert(sizeof kBytesLabel == sizeof kDecodedLabel, "labels of one width");
+
+void PutLabel(TextView& view) {
+    const auto row = U16(view.rows - 1);
+    const auto col = U16(80 - kLabelCells);
+    std::uint8_t* copy = Screen().copy;
+    if (copy == nullptr) return;
+    std::uint8_t* cells = copy + (static_cast<std::size_t>(row) * 80 + col) * 2;
+    for (std::uint16_t i = 0; i < kLabelCells; ++i) view.labelAttrs[i] = cells[2 * i + 1];
+    const std::uint8_t base = cells[1];
+    const auto reverse = static_cast<std::uint8_t>(base << 4 | base >> 4);
+    ScrWriteCharsAttr(view.decoded ? kDecodedLabel : kBytesLabel, kLabelCells, row, col, &reverse, 0);
+    view.labelShown = true;
+}
+
+void TakeLabel(TextView& view) {
+    if (!view.labelShown) return;
+    view.labelShown = false;
+    const auto row = U16(view.rows - 1);
+    for (std::uint16_t i = 0; i < kLabelCells; ++i) {
+        ScrFillAttr(&view.labelAttrs[i], 1, row, U16(80 - kLabelCells + i), 0);
+    }
+}
+
+// One decoded line from the horizontal offset on: a wide character cut by either edge of
+// the screen shows as a blank.
+void DrawDecodedLine(const TextView& view, const std::uint8_t* line, std::uint16_t length,
+                     std::uint16_t row) {
+    std::uint8_t chr[kMaxLineLength];
+    char32_t code[kMaxLineLength];
+    std::uint16_t cells = DecodeLine(line, length, view.tabWidth, chr, code);
+    if (cells <= view.offset) return;
+    const auto first = static_cast<std::size_t>(view.offset);
+    const auto count = U16(std::min<std::int64_t>(80, cells - view.offset));
+    char text[80];
+    char32_t codes[80];
+    for (std::uint16_t i = 0; i < count; ++i) {
+        text[i] = static_cast<char>(chr[first + i]);
+        codes[i] = code[first + i];
+    }
+    if (codes[0] == kCellWideRest) text[0] = ' ', codes[0] = 0;
+    if (count == 80 && first + 80 < cells && code[first + 80] == kCellWideRest) {
+        text[79] = ' ', codes[79] = 0;
+    }
+    ScrWriteCharCodes(text, codes, count, row, 0, 0);
+}
+
+}  // namespace
+
 void TextView::Draw() {
     const char blank = ' ';
+    TakeLabel(*this);
     ScrFillChar(&blank, U16(80 * rows), 0, 0, 0);
-    std::uint8_t line[kMaxLineLength + 1];
+    std::uint8_t line[kMaxLineBytes + 1];
     char expanded[kMaxLineLength + 1];
     for (std::int64_t row = 0; row < rows; ++row) {
         const LineSpan* span = window->Row(row);
         if (span == nullptr) break;
+        if (decoded) {
+            std::uint16_t length = ChunkCacheLine(cache, ViewerReadFile, &file, *span, line, kMaxLineBytes);
+            DrawDecodedLine(*this, line, length, U16(row));
+            continue;
+        }
         std::uint16_t length = ChunkCacheLine(cache, ViewerReadFile, &file, *span, line);
         std::uint16_t shown = TabExpand(line, length, tabWidth, expanded);
         if (shown > offset) {
@@ -58,6 +121,10 @@ void TextView::Draw() {
         }
     }
     ViewerExtraMarks(*this);
+    if (labelDue) {
+        labelDue = false;
+        PutLabel(*this);
+    }
     KeyDiscardTypeAhead();
     ScrShow();
 }
@@ -105,10 +172,17 @@ void TextView::Run() {
                     if (cursorColumn < 79) ++cursorColumn;
                     else if (offset < kMaxHorizontalOffset) ++offset;
                     break;
+                case 'U':
+                case 'u':
+                    decoded = !decoded;
+                    labelDue = true;
+                    redraw = true;
+                    break;
                 default: redraw = ViewerExtraKey(*this, key) || redraw; break;
             }
         }
         VioSetCurPos(U16(cursorRow), U16(cursorColumn), 0);
+        if (labelShown) redraw = true;  // the view's name goes at the next key
         if (extras.KeyEnds() || redraw || window->TopStart() != oldTop || offset != oldOffset ||
             tabWidth != oldTab) {
             Draw();
@@ -153,10 +227,10 @@ Result ViewerFileSize(void* context, std::uint64_t* size) {
 }
 
 std::uint16_t ChunkCacheLine(ChunkCache& cache, ByteReader read, void* context,
-                             const LineSpan& span, std::uint8_t* line) {
+                             const LineSpan& span, std::uint8_t* line, std::uint16_t maxBytes) {
     const auto chunk = static_cast<std::int64_t>(span.start / kChunkSize);
     const auto offset = static_cast<std::uint16_t>(span.start % kChunkSize);
-    const auto wanted = static_cast<std::uint16_t>(std::min<std::uint64_t>(span.length, kMaxLineLength));
+    const auto wanted = static_cast<std::uint16_t>(std::min<std::uint64_t>(span.length, maxBytes));
     int slot = LoadChunk(cache, read, context, chunk, -1);
     cache.lastUsed = slot;
     std::uint16_t have = cache.bytes[slot];
@@ -223,6 +297,15 @@ Result AsciiView(const char* path, char* message, std::uint16_t capacity) {
         return 1;
     }
     view.window = &window;
+    {
+        // A file whose start is UTF-8 text with characters beyond ASCII opens decoded.
+        std::vector<std::uint8_t> probe(kUtf8Probe);
+        std::uint32_t got = 0;
+        if (ViewerReadFile(&view.file, 0, probe.data(), kUtf8Probe, &got) == kNoError &&
+            LooksUtf8(probe.data(), got, got == kUtf8Probe)) {
+            view.decoded = view.labelDue = true;
+        }
+    }
     view.Run();
     return 0;
 }

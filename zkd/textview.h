@@ -124,6 +124,13 @@ struct TextView {
     std::int64_t cursorColumn = 0;
     std::int64_t offset = 0;  // horizontal offset
     std::uint8_t tabWidth = 8;
+    // The decoded view of UTF-8 text is in force (zkd/utf8text.h); U switches.
+    bool decoded = false;
+    // The view's name shows at the bottom row's end until the next key; the attributes it
+    // covered, put back by the next draw.
+    bool labelDue = false;
+    bool labelShown = false;
+    std::uint8_t labelAttrs[8] = {};
 
     // What the view does beyond the design: search, progress (zkd/search.cpp).
     ViewerExtras extras;

@@ -118,10 +118,11 @@ struct ChunkCache {
     std::uint16_t bytes[2] = {0, 0};   // bytes that the read delivered
     int lastUsed = 1;
 };
-// Copies the first bytes of one line (at most 255) into line; returns how many it could get
-// (fewer when the file has shrunk since the scan).
+// Copies the first bytes of one line (at most maxBytes, which is no more than a chunk) into
+// line; returns how many it could get (fewer when the file has shrunk since the scan).
 std::uint16_t ChunkCacheLine(ChunkCache& cache, ByteReader read, void* context,
-                             const LineSpan& span, std::uint8_t* line);
+                             const LineSpan& span, std::uint8_t* line,
+                             std::uint16_t maxBytes = kMaxLineLength);
 
 // Expands tabs to the next multiple of tabWidth; expanded has room for 255 characters.
 // Returns the expanded length.

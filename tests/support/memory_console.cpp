@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/keydecoder.h"
 
 namespace zk {
@@ -15,7 +16,10 @@ constexpr int kMaxStarvedReads = 200;
 }  // namespace
 
 MemoryConsole::MemoryConsole(std::uint16_t rows, bool colour)
-    : rows_(rows), colour_(colour), cells_(static_cast<std::size_t>(rows) * kColumns * 2, 0) {
+    : rows_(rows),
+      colour_(colour),
+      cells_(static_cast<std::size_t>(rows) * kColumns * 2, 0),
+      codes_(static_cast<std::size_t>(rows) * kColumns, 0) {
     for (std::size_t i = 0; i < cells_.size(); i += 2) {
         cells_[i] = ' ';
         cells_[i + 1] = 0x07;
@@ -47,6 +51,18 @@ Result MemoryConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t len,
     if (offset >= cells_.size()) return 0;
     std::size_t count = std::min<std::size_t>(len, cells_.size() - offset);
     std::copy(cells, cells + count, cells_.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::fill(codes_.begin() + static_cast<std::ptrdiff_t>(offset / 2),
+              codes_.begin() + static_cast<std::ptrdiff_t>((offset + count + 1) / 2), 0);
+    return 0;
+}
+
+Result MemoryConsole::WriteCellCodes(const std::uint8_t* cells, const char32_t* codes,
+                                     std::uint16_t len, std::uint16_t row, std::uint16_t col) {
+    WriteCellStr(cells, len, row, col);
+    std::size_t first = static_cast<std::size_t>(row) * kColumns + col;
+    for (std::size_t i = 0; i < len / 2u && first + i < codes_.size(); ++i) {
+        codes_[first + i] = codes[i];
+    }
     return 0;
 }
 
@@ -152,6 +168,24 @@ std::string MemoryConsole::Text(std::uint16_t row, std::uint16_t col,
     std::string text;
     for (std::uint16_t i = 0; i < count && col + i < kColumns; ++i) {
         text += static_cast<char>(Char(row, static_cast<std::uint16_t>(col + i)));
+    }
+    return text;
+}
+
+char32_t MemoryConsole::Code(std::uint16_t row, std::uint16_t col) const {
+    std::size_t cell = static_cast<std::size_t>(row) * kColumns + col;
+    return cell < codes_.size() ? codes_[cell] : 0;
+}
+
+std::string MemoryConsole::Unicode(std::uint16_t row, std::uint16_t col,
+                                   std::uint16_t count) const {
+    std::string text;
+    for (std::uint16_t i = 0; i < count && col + i < kColumns; ++i) {
+        const auto c = static_cast<std::uint16_t>(col + i);
+        char32_t code = Code(row, c);
+        if (code == kCellWideRest) continue;
+        char bytes[4];
+        text.append(bytes, Utf8Encode(code != 0 ? code : kCp437Unicode[Char(row, c)], bytes));
     }
     return text;
 }

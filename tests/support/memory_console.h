@@ -39,6 +39,8 @@ public:
     Result GetMode(VideoMode& mode) override;
     Result WriteCellStr(const std::uint8_t* cells, std::uint16_t len, std::uint16_t row,
                         std::uint16_t col) override;
+    Result WriteCellCodes(const std::uint8_t* cells, const char32_t* codes, std::uint16_t len,
+                          std::uint16_t row, std::uint16_t col) override;
     Result ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
                        std::uint16_t col) override;
     Result SetCurPos(std::uint16_t row, std::uint16_t col) override;
@@ -62,6 +64,12 @@ public:
     std::uint8_t Attr(std::uint16_t row, std::uint16_t col) const;
     // The characters of a row (or of count cells from col), as the code page 437 bytes.
     std::string Text(std::uint16_t row, std::uint16_t col = 0, std::uint16_t count = 80) const;
+    // The code point a cell was written with (0: its cp437 character; kCellWideRest).
+    char32_t Code(std::uint16_t row, std::uint16_t col) const;
+    // What a Unicode terminal shows of a row (or of count cells from col), as UTF-8: each
+    // cell's code point, or the Unicode character of its cp437 byte; second halves of wide
+    // characters add nothing.
+    std::string Unicode(std::uint16_t row, std::uint16_t col = 0, std::uint16_t count = 80) const;
     // The attributes of a row's 80 cells, one byte each.
     std::string Attrs(std::uint16_t row) const;
     std::uint16_t Rows() const { return rows_; }
@@ -79,6 +87,7 @@ private:
     bool colour_;
     bool open_ = false;
     std::vector<std::uint8_t> cells_;
+    std::vector<char32_t> codes_;  // one a cell
     std::uint16_t curRow_ = 0;
     std::uint16_t curCol_ = 0;
     CursorType curType_{};
