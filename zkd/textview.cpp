@@ -172,13 +172,15 @@ void TextView::Run() {
                     if (cursorColumn < 79) ++cursorColumn;
                     else if (offset < kMaxHorizontalOffset) ++offset;
                     break;
-                case 'U':
-                case 'u':
-                    decoded = !decoded;
-                    labelDue = true;
-                    redraw = true;
+                default:
+                    if ((key & 0xFF) == 'U' || (key & 0xFF) == 'u') {
+                        decoded = !decoded;  // the other view, its name shown
+                        labelDue = true;
+                        redraw = true;
+                    } else {
+                        redraw = ViewerExtraKey(*this, key) || redraw;
+                    }
                     break;
-                default: redraw = ViewerExtraKey(*this, key) || redraw; break;
             }
         }
         VioSetCurPos(U16(cursorRow), U16(cursorColumn), 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "tests/platform/terminal_pty.h"
 
@@ -104,6 +105,34 @@ TEST(ScreenWriter, FirstPaintWritesEveryCellEvenBlanks) {
     std::uint8_t attr = 0;
     EXPECT_TRUE(writer.Shown(4, chr, attr));
     EXPECT_FALSE(writer.Shown(5, chr, attr));
+}
+
+// Cells with code points: the UTF-8 of each character, nothing for a wide one's right half
+// (the terminal's cursor moves two columns), the stand-ins on an ASCII terminal; a cell that
+// loses its code point is written again.
+TEST(ScreenWriter, CodePointsAndWideCharacters) {
+    const std::vector<std::uint8_t> cells = Cells("a? ?b", 0x07);
+    const char32_t codes[] = {0, 0x65E5, kCellWideRest, 0x2014, 0};
+    ScreenWriter utf8(25, 80, true, true);
+    std::string out;
+    utf8.PaintCodes(0, cells.data(), codes, 5, out);
+    EXPECT_EQ(out, "\x1b[H\x1b[ma\xe6\x97\xa5\xe2\x80\x94" "b");
+    std::uint16_t row = 0;
+    std::uint16_t col = 0;
+    ASSERT_TRUE(utf8.Cursor(row, col));
+    EXPECT_EQ(col, 5);
+    EXPECT_EQ(utf8.ShownCode(1), 0x65E5u);
+    out.clear();
+    utf8.PaintCodes(0, cells.data(), codes, 5, out);
+    EXPECT_EQ(out, "");  // shown already
+    // The same bytes without code points: the stand-ins replace the characters.
+    EXPECT_EQ(Paint(utf8, 0, cells), "\x1b[2G? ?");
+    EXPECT_EQ(utf8.ShownCode(1), 0u);
+
+    ScreenWriter ascii(25, 80, true, false);
+    out.clear();
+    ascii.PaintCodes(0, cells.data(), codes, 5, out);
+    EXPECT_EQ(out, "\x1b[H\x1b[ma? ?b");
 }
 
 TEST(ScreenWriter, WritesOnlyCellsThatDiffer) {

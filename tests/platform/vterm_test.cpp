@@ -42,6 +42,14 @@ public:
         }
         return inner_.WriteCellStr(cells, len, row, col);
     }
+    Result WriteCellCodes(const std::uint8_t* cells, const char32_t* codes, std::uint16_t len,
+                          std::uint16_t row, std::uint16_t col) override {
+        std::size_t first = static_cast<std::size_t>(row) * kColumns + col;
+        for (std::size_t i = first; i < first + (len + 1u) / 2 && i < sent_.size(); ++i) {
+            sent_[i] = true;
+        }
+        return inner_.WriteCellCodes(cells, codes, len, row, col);
+    }
     Result ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
                        std::uint16_t col) override {
         return inner_.ReadCellStr(cells, len, row, col);
@@ -159,11 +167,26 @@ protected:
             }
             std::uint8_t chr = state.copy[2 * i];
             std::uint8_t attr = state.copy[2 * i + 1];
-            char32_t expected = mode_.utf8 ? kCp437Unicode[chr]
-                                           : static_cast<char32_t>(Cp437Ascii(chr));
+            // A cell with a code point shows it where the terminal takes UTF-8, its stand-in
+            // byte elsewhere; the right half of a wide character is the emulator's too.
+            char32_t code = mode_.utf8 ? state.codes[static_cast<std::size_t>(i)] : 0;
+            if (code == kCellWideRest) {
+                VTermScreenCell lead;
+                ASSERT_GT(i % kColumns, 0) << at;
+                vterm_screen_get_cell(screen_, VTermPos{i / kColumns, i % kColumns - 1}, &lead);
+                ASSERT_EQ(lead.width, 2) << at << " (right half)";
+                continue;
+            }
+            char32_t expected = code != 0  ? code
+                                : mode_.utf8 ? kCp437Unicode[chr]
+                                             : static_cast<char32_t>(Cp437Ascii(chr));
             std::uint32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
             ASSERT_EQ(shown, expected) << at << " byte " << int(chr);
-            ASSERT_EQ(cell.width, 1) << at;
+            ASSERT_EQ(cell.width, code != 0 && i % kColumns + 1 < kColumns &&
+                                          state.codes[static_cast<std::size_t>(i) + 1] == kCellWideRest
+                                      ? 2
+                                      : 1)
+                << at;
             CheckLook(cell, attr, at);
         }
         std::uint16_t row = 0;
@@ -306,6 +329,75 @@ TEST_P(VtermTest, RandomWritesScrollsAndTransfers) {
                 type.attr = pick(0, 1) == 0 ? 0xFFFF : 0;
                 VioSetCurType(&type, 0);
                 Pump();
+                break;
+            }
+            default:
+                Show();
+                Check("step " + std::to_string(step));
+                if (HasFatalFailure()) return;
+                break;
+        }
+    }
+    Show();
+    Check("the end");
+}
+
+// Rows of characters beyond code page 437, wide ones among them, written over one another,
+// over plain rows and scrolled: the emulator shows each character in its cells.
+TEST_P(VtermTest, RowsOfWideAndOtherCharacters) {
+    Start(GetParam());
+    PreFill();
+    std::uint8_t* copy = nullptr;
+    std::uint16_t length = 0;
+    ASSERT_EQ(ScrOpen(&copy, &length, 0), 0);
+    std::mt19937 random(77u + (GetParam().utf8 ? 1u : 0u) + (GetParam().colour ? 2u : 0u));
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    // Wide (CJK, Hangul, fullwidth), narrow beyond cp437 (dashes, Greek, Cyrillic), cp437.
+    const char32_t wide[] = {0x65E5, 0x672C, 0x8A9E, 0xAC00, 0xFF21, 0x3042};
+    const char32_t narrow[] = {0x2014, 0x2026, 0x03BB, 0x0416, 0x20AC};
+    const std::uint8_t attrs[] = {0x07, 0x1F, 0x70, 0x4E};
+    for (int step = 0; step < 300; ++step) {
+        const auto row = static_cast<std::uint16_t>(pick(0, kRows - 1));
+        const std::uint8_t attr = attrs[pick(0, 3)];
+        switch (pick(0, 5)) {
+            case 0:
+            case 1:
+            case 2: {
+                char text[kColumns];
+                char32_t codes[kColumns];
+                int col = 0;
+                while (col < kColumns) {
+                    const int kind = pick(0, 3);
+                    if (kind == 0 && col + 1 < kColumns) {
+                        text[col] = '?', codes[col++] = wide[pick(0, 5)];
+                        text[col] = ' ', codes[col++] = kCellWideRest;
+                    } else if (kind == 1) {
+                        text[col] = '?', codes[col++] = narrow[pick(0, 4)];
+                    } else {
+                        text[col] = static_cast<char>(pick(0, 1) == 0 ? pick('a', 'z') : 0xC4);
+                        codes[col++] = 0;
+                    }
+                }
+                ScrFillAttr(&attr, kColumns, row, 0, 0);
+                ScrWriteCharCodes(text, codes, kColumns, row, 0, 0);
+                break;
+            }
+            case 3: {
+                std::string text(kColumns, 'x');
+                for (char& c : text) c = static_cast<char>(pick('a', 'z'));
+                ScrWriteCharsAttr(text.data(), kColumns, row, 0, &attr, 0);
+                break;
+            }
+            case 4: {
+                std::uint8_t blank[2] = {' ', attr};
+                const auto bottom = static_cast<std::uint16_t>(pick(row, kRows - 1));
+                if (pick(0, 1) == 0) {
+                    ScrScrollUp(row, 0, bottom, kColumns - 1, static_cast<std::uint16_t>(pick(1, 3)), blank, 0);
+                } else {
+                    ScrScrollDown(row, 0, bottom, kColumns - 1, static_cast<std::uint16_t>(pick(1, 3)), blank, 0);
+                }
                 break;
             }
             default:

@@ -28,6 +28,10 @@ Snapshot ScriptConsole::Now() const {
     for (std::uint16_t row = 0; row < Rows(); ++row) {
         shot.text.push_back(Text(row));
         shot.attrs.push_back(Attrs(row));
+        shot.unicode.push_back(Unicode(row));
+        std::vector<char32_t> codes(80);
+        for (std::uint16_t col = 0; col < 80; ++col) codes[col] = Code(row, col);
+        shot.codes.push_back(std::move(codes));
     }
     shot.cursorRow = CursorRow();
     shot.cursorCol = CursorCol();

@@ -18,6 +18,8 @@ namespace zk::test {
 struct Snapshot {
     std::vector<std::string> text;   // one string of 80 characters per row
     std::vector<std::string> attrs;  // the attribute bytes, the same shape
+    std::vector<std::string> unicode;  // each row as a Unicode terminal shows it, UTF-8
+    std::vector<std::vector<char32_t>> codes;  // each cell's code point (0: its cp437 byte)
     std::uint16_t cursorRow = 0;
     std::uint16_t cursorCol = 0;
     const std::string& Row(std::size_t row) const { return text.at(row); }

@@ -11,7 +11,9 @@
 
 #include "tests/zkd/zkd_fixture.h"
 #include "toolkit/keys.h"
+#include "platform/console.h"
 #include "zkd/search.h"
+#include "zkd/utf8text.h"
 #include "zkd/viewers.h"
 
 namespace zk::test {
@@ -930,6 +932,169 @@ TEST_F(ZkdViewerSearch, AOneGigabyteFileIsSearchedWithoutIndexingIt) {
     if (heapAtList != 0) {
         EXPECT_LT(heapAtMatch, heapAtList + (16u << 20));
     }
+}
+
+TEST(ZkdUtf8, WhatLooksLikeUtf8) {
+    struct Case {
+        std::string bytes;
+        bool cut;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"plain ASCII only", false, false},      // nothing beyond ASCII: the byte view
+        {"caf\xc3\xa9", false, true},
+        {"\xe6\x97\xa5\xe6\x9c\xac", false, true},
+        {"caf\xe9", false, false},               // Latin-1
+        {"\xc0\x80", false, false},              // an overlong zero
+        {"\xed\xa0\x80", false, false},          // a surrogate
+        {"\xf4\x90\x80\x80", false, false},      // above U+10FFFF
+        {"\xc3\xa9 and \xe6\x97", true, true},   // cut at the probe's edge
+        {"\xc3\xa9 and \xe6\x97", false, false}, // cut at the file's end
+        {"\xe6\x97", true, false},               // a cut character alone is not enough
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LooksUtf8(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), c.cut),
+                  c.utf8)
+            << c.bytes;
+    }
+    EXPECT_EQ(CharCells(U'a'), 1);
+    EXPECT_EQ(CharCells(0x0301), 0);  // combining acute
+    EXPECT_EQ(CharCells(0x65E5), 2);
+    EXPECT_EQ(CharCells(0xFF21), 2);  // fullwidth A
+    EXPECT_EQ(CharCells(0x2014), 1);
+    EXPECT_EQ(CharCells(0x1F600), 2);
+}
+
+TEST(ZkdUtf8, DecodedCells) {
+    struct Case {
+        std::string bytes;
+        std::string chr;                // the cp437 bytes or stand-ins
+        std::vector<char32_t> codes;    // the code points, 0 where chr shows the character
+    };
+    constexpr char32_t R = kCellWideRest;
+    const Case cases[] = {
+        {"caf\xc3\xa9", "caf\x82", {0, 0, 0, 0}},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "? ? ", {0x65E5, R, 0x672C, R}},
+        {"\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90", "\xda\xc4\xbf", {0, 0, 0}},  // box drawing
+        {"e\xcc\x81!", "e!", {0, 0}},                                           // combining mark
+        {"\xe6\x97\xa5\tX", "?       X", {0x65E5, R, 0, 0, 0, 0, 0, 0, 0}},     // tab after wide
+        {"\xe2\x80\x94-", "?-", {0x2014, 0}},                                   // beyond cp437
+        {"a\xff\xe9z", "a\xff\xe9z", {0, 0, 0, 0}},                             // invalid bytes
+        {"\xc2\x85", "?", {0xFFFD}},                                            // a C1 control
+    };
+    for (const Case& c : cases) {
+        std::uint8_t chr[kMaxLineLength];
+        char32_t code[kMaxLineLength];
+        const std::uint16_t cells = DecodeLine(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                               static_cast<std::uint16_t>(c.bytes.size()), 8, chr, code);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(chr), cells), c.chr) << c.bytes;
+        EXPECT_EQ(std::vector<char32_t>(code, code + cells), c.codes) << c.bytes;
+    }
+    // 255 cells at most, counted in cells: 200 wide characters give 127 and no half.
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "\xe6\x97\xa5";
+    std::uint8_t chr[kMaxLineLength];
+    char32_t code[kMaxLineLength];
+    EXPECT_EQ(DecodeLine(reinterpret_cast<const std::uint8_t*>(wide.data()), static_cast<std::uint16_t>(wide.size()),
+                         8, chr, code),
+              254);
+}
+
+class ZkdUtf8View : public ZkdTest {};
+
+constexpr std::uint16_t kKeyU = 0x1655, kKeyLowerU = 0x1675;
+
+TEST_F(ZkdUtf8View, DecodedPageLabelSwitchAndSearch) {
+    File("u.txt",
+         "caf\xc3\xa9\r\n"
+         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\r\n"
+         "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"
+         "e\xcc\x81!\r\n"
+         "\xe6\x97\xa5\tX\r\n"
+         "\xe2\x80\x94 dash\r\n");
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeyDown, kKeyU, kKeyDown, kKeyLowerU, kKeySlash});
+    Type(console, "dash");
+    console.Keys({kKeyEnter, kKeyU, kKeyEsc, kKeyEsc});
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    const Snapshot& page = shots[1];
+    EXPECT_EQ(page.Row(0).substr(0, 5), "caf\x82 ");
+    EXPECT_EQ(page.unicode[0].substr(0, 6), "caf\xc3\xa9 ");
+    EXPECT_EQ(page.Row(1).substr(0, 7), "? ? ?  ");  // the stand-ins of a console without them
+    EXPECT_EQ(page.unicode[1].substr(0, 10), "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ");
+    EXPECT_EQ(page.codes[1][0], 0x65E5u);
+    EXPECT_EQ(page.codes[1][1], kCellWideRest);
+    EXPECT_EQ(page.Row(2).substr(0, 4), "\xda\xc4\xbf ");
+    EXPECT_EQ(page.codes[2][0], 0u);  // a box-drawing character is its cp437 cell
+    EXPECT_EQ(page.Row(3).substr(0, 3), "e! ");
+    EXPECT_EQ(page.Row(4).substr(0, 10), "?       X ");
+    EXPECT_EQ(page.unicode[5].substr(0, 9), "\xe2\x80\x94 dash ");
+    // The view's name at the bottom row's end, in reverse, until the next key.
+    const std::uint8_t plain = page.Attr(0, 0);
+    const auto reverse = static_cast<std::uint8_t>(plain << 4 | plain >> 4);
+    EXPECT_EQ(page.Row(24).substr(73), " UTF-8 ");
+    EXPECT_EQ(page.Attr(24, 75), reverse);
+    EXPECT_EQ(shots[2].Row(24), std::string(80, ' '));
+    EXPECT_EQ(shots[2].Attr(24, 75), plain);
+    // U: the bytes as the design shows them, the name for one key.
+    const Snapshot& bytes = shots[3];
+    EXPECT_EQ(bytes.Row(0).substr(0, 6), "caf\xc3\xa9 ");
+    EXPECT_EQ(bytes.Row(1).substr(0, 10), "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ");
+    EXPECT_EQ(bytes.codes[1][0], 0u);
+    EXPECT_EQ(bytes.Row(24).substr(73), " cp437 ");
+    EXPECT_EQ(shots[4].Row(24), std::string(80, ' '));
+    EXPECT_EQ(shots[4].cursorRow, 2);
+    EXPECT_EQ(shots[5].Row(0).substr(0, 5), "caf\x82 ");  // u switches back
+    // The match is marked on its cells: the dash takes one cell, not its three bytes.
+    const Snapshot& found = shots[11];
+    EXPECT_EQ(found.cursorRow, 5);
+    for (int col = 0; col < 8; ++col) EXPECT_EQ(found.Attr(5, col), col >= 2 && col < 6 ? reverse : plain) << col;
+    // In the byte view the same match lies four bytes in.
+    const Snapshot& byteMatch = shots[12];
+    for (int col = 0; col < 9; ++col) EXPECT_EQ(byteMatch.Attr(5, col), col >= 4 && col < 8 ? reverse : plain) << col;
+    EXPECT_EQ(console.Bells(), 0);
+}
+
+TEST_F(ZkdUtf8View, WideCharactersCutByTheScreensEdges) {
+    std::string wide;
+    for (int i = 0; i < 100; ++i) wide += "\xe6\x97\xa5";
+    File("w.txt", wide + "\n");
+    ScriptConsole& console = Console();
+    console.Key(kKeyA);
+    for (int i = 0; i < 80; ++i) console.Key(kKeyRight);
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    EXPECT_EQ(shots[1].codes[0][78], 0x65E5u);
+    EXPECT_EQ(shots[1].codes[0][79], kCellWideRest);
+    // Offset 1: the first cell is half a character, and so would the last be: both blank.
+    const Snapshot& moved = shots[1 + 80];
+    EXPECT_EQ(moved.Row(0)[0], ' ');
+    EXPECT_EQ(moved.codes[0][0], 0u);
+    EXPECT_EQ(moved.codes[0][1], 0x65E5u);
+    EXPECT_EQ(moved.codes[0][78], kCellWideRest);
+    EXPECT_EQ(moved.codes[0][79], 0u);
+    EXPECT_EQ(moved.Row(0)[79], ' ');
+}
+
+TEST_F(ZkdUtf8View, OnlyTheFirst64KBDecideAndLaterBytesShowAsBytes) {
+    std::string text = "caf\xc3\xa9\r\n";
+    while (text.size() < kUtf8Probe + 1000) text += "plain line\r\n";
+    text += "bad \xff\xe9 end \xc3\xa9\r\n";
+    File("late.txt", text);
+    File("latin1.txt", "caf\xe9\r\n");
+    ScriptConsole& console = Console();
+    console.Keys({kKeyA, kKeyEnd, kKeyEsc, kKeyDown, kKeyA, kKeyEsc});
+    ASSERT_EQ(Run(), 0);
+    const auto& shots = console.Snapshots();
+    EXPECT_EQ(shots[1].Row(24).substr(73), " UTF-8 ");
+    const Snapshot& end = shots[2];
+    EXPECT_EQ(end.Row(24).substr(0, 13), "bad \xff\xe9 end \x82 ");
+    for (int col = 0; col < 13; ++col) EXPECT_EQ(end.codes[24][static_cast<std::size_t>(col)], 0u);
+    // A file that is not UTF-8 opens as designed, with no name shown.
+    const Snapshot& latin = shots[5];
+    EXPECT_EQ(latin.Row(0).substr(0, 5), "caf\xe9 ");
+    EXPECT_EQ(latin.Row(24), std::string(80, ' '));
 }
 
 class ZkdHexView : public ZkdTest {
