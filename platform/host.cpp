@@ -38,6 +38,10 @@ public:
                         std::uint16_t col) override {
         return Get().WriteCellStr(cells, len, row, col);
     }
+    Result WriteCellCodes(const std::uint8_t* cells, const char32_t* codes, std::uint16_t len,
+                          std::uint16_t row, std::uint16_t col) override {
+        return Get().WriteCellCodes(cells, codes, len, row, col);
+    }
     Result ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std::uint16_t row,
                        std::uint16_t col) override {
         return Get().ReadCellStr(cells, len, row, col);

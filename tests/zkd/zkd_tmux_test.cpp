@@ -26,13 +26,13 @@ protected:
         drive_.MakeDir("work");
     }
 
-    void Start(const std::string& args, int rows = 25) {
+    void Start(const std::string& args, int rows = 25,
+               std::map<std::string, std::string> env = {}) {
         std::string command = "cd " + ShellQuote(drive_ / "work") + " && " +
                               ShellQuote(std::string(ZK_BIN_DIR) + "/Zkd") +
                               (args.empty() ? "" : " " + args);
-        session_ = std::make_unique<TmuxSession>(
-            command, std::map<std::string, std::string>{{"ZK_DRIVES", ConfinedDrives(drive_.Path())}},
-            80, rows);
+        env["ZK_DRIVES"] = ConfinedDrives(drive_.Path());
+        session_ = std::make_unique<TmuxSession>(command, env, 80, rows);
     }
     // Starts and waits for the first full list.
     void StartList(const std::string& args = "") {
@@ -276,6 +276,42 @@ TEST_F(ZkdTmux, ViewersOpenAndReturn) {
     Keys("Escape");
     ASSERT_TRUE(WaitFor("Zk directory display"));
     Leave();
+}
+
+// A UTF-8 file in a UTF-8 terminal: its characters as they are, wide ones in two cells, U
+// for the bytes; in the C locale the characters beyond code page 437 show as '?'.
+TEST_F(ZkdTmux, Utf8TextDecodedAndSwitched) {
+    drive_.Write("work/utf8.txt",
+                 "caf\xc3\xa9 \xe2\x94\x80\r\n\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e|\r\n"
+                 "\xe2\x80\x94 dash\r\n");
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        const bool utf8 = std::string(locale) != "C";
+        Start("/n", 25, {{"LC_ALL", locale}});
+        ASSERT_TRUE(WaitFor("Esc")) << session_->ScreenText();
+        Keys("a");
+        if (utf8) {
+            ASSERT_TRUE(WaitRow(0, "caf\xc3\xa9 \xe2\x94\x80")) << session_->ScreenText();
+            EXPECT_EQ(Row(1).substr(0, 10), "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e|");  // | in column 6
+            EXPECT_EQ(Row(2).substr(0, 8), "\xe2\x80\x94 dash");
+            EXPECT_NE(Row(24).find("UTF-8"), std::string::npos);
+            EXPECT_EQ(session_->Format("#{cursor_x},#{cursor_y}"), "0,0");
+        } else {
+            ASSERT_TRUE(WaitRow(1, "? ? ? |")) << session_->ScreenText();
+            EXPECT_EQ(Row(2).substr(0, 6), "? dash");
+        }
+        Keys("U");
+        if (utf8) {
+            // The bytes as cp437 characters: the three of each character.
+            ASSERT_TRUE(WaitRow(0, "caf\xe2\x94\x9c\xe2\x8c\x90")) << session_->ScreenText();
+            EXPECT_NE(Row(24).find("cp437"), std::string::npos);
+        } else {
+            ASSERT_TRUE(WaitRow(24, "cp437")) << session_->ScreenText();
+        }
+        Keys("Escape");
+        ASSERT_TRUE(WaitFor("Zk directory display"));
+        Leave();
+    }
 }
 
 TEST_F(ZkdTmux, SearchFindsMarksAndStopsOnEsc) {
