@@ -585,7 +585,9 @@ bool ScreenWriter::EraseCheaper(std::size_t first, const std::uint8_t* cells,
 std::size_t ScreenWriter::EraseRun(std::size_t first, const std::uint8_t* cells,
                                   std::size_t count, std::size_t index) const {
     const std::uint8_t* start = cells + 2 * (index - first);
-    if (!IsBlank(start[0]) || !EraseGives(looks_[start[1]])) return 0;
+    if (!IsBlank(start[0]) || CodeOf(index - first) != 0 || !EraseGives(looks_[start[1]])) {
+        return 0;
+    }
     const Look& look = looks_[start[1]];
     const std::size_t end = std::min((index / columns_ + 1) * columns_, first + count);
     // What writing them costs: the bytes of those that differ and a move over each run that
@@ -596,7 +598,7 @@ std::size_t ScreenWriter::EraseRun(std::size_t first, const std::uint8_t* cells,
     std::size_t k = index;
     for (; k < end; ++k) {
         const std::uint8_t* cell = cells + 2 * (k - first);
-        if (!IsBlank(cell[0]) || looks_[cell[1]] != look) break;
+        if (!IsBlank(cell[0]) || CodeOf(k - first) != 0 || looks_[cell[1]] != look) break;
         if (ShowsAlready(shadow_[k], cell[0], cell[1])) {
             skipping = true;
             continue;

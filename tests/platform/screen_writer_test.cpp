@@ -129,6 +129,19 @@ TEST(ScreenWriter, CodePointsAndWideCharacters) {
     EXPECT_EQ(Paint(utf8, 0, cells), "\x1b[2G? ?");
     EXPECT_EQ(utf8.ShownCode(1), 0u);
 
+    // Blanks after a wide character are erased from the cell after its right half.
+    const std::vector<std::uint8_t> line = Cells("? " + std::string(10, ' ') + "z", 0x07);
+    std::vector<char32_t> lineCodes(line.size() / 2, 0);
+    lineCodes[0] = 0x65E5;
+    lineCodes[1] = kCellWideRest;
+    ScreenWriter erase(25, 80, true, true);
+    Paint(erase, 160, Cells(std::string(13, 'x'), 0x07));
+    out.clear();
+    erase.PaintCodes(160, line.data(), lineCodes.data(), lineCodes.size(), out);
+    EXPECT_EQ(out.substr(0, 4), "\r\xe6\x97\xa5");  // the character first, then the blanks
+    EXPECT_NE(out.find("X"), std::string::npos);
+    EXPECT_EQ(erase.ShownCode(161), kCellWideRest);
+
     ScreenWriter ascii(25, 80, true, false);
     out.clear();
     ascii.PaintCodes(0, cells.data(), codes, 5, out);
