@@ -17,11 +17,16 @@
 //      of the process to the match on screen, against `grep -c` of the pattern and against
 //      less's search (`less -p`) to its match on screen;
 //   8. a scan of the whole 1 GB file in the text viewer (End, then Home, then a search that
-//      reads to the end), against `wc -l` of the file.
+//      reads to the end), against `wc -l` of the file;
+//   9. the first page of a 1 GB UTF-8 file in the decoded view (a megabyte of lines, then a
+//      hole to 1 GB) against that of a 4 KB one, in a UTF-8 locale;
+//  10. the bytes written for one Down that scrolls the decoded view, against the floor: one
+//      line feed, the row that came in, the cursor's return.
 // Every measure prints a ROW line for bench/run.sh's table. nnn is installed by bench/run.sh;
 // without it, its rows are skipped with a note.
 // Usage: bench_zkd [path of Zkd] [list | search]   (default: ../bin/Zkd next to this program;
-// "list" runs the list's measures 1 to 3 alone, "search" the viewer's search, 7 and 8)
+// "list" runs the list's measures 1 to 3 alone, "search" the viewer's search, 7 and 8,
+// "utf8" the decoded view's 9 and 10)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -39,6 +44,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -294,6 +300,78 @@ std::string MakeText(const fs::path& path, std::size_t size) {
     return std::to_string(last) + " " + static_cast<char>('a' + last % 26);
 }
 
+// Measures 9 and 10: the decoded view of UTF-8 text. Each line shows "line <n> é日本語 " and
+// letters to 100 bytes: its first 80 cells are 84 bytes of UTF-8 (é two bytes in one cell,
+// each wide character three in two).
+void Utf8Measures(const std::string& zkd, const fs::path& root, std::vector<std::string> env) {
+    env.push_back("LC_ALL=C.UTF-8");
+    struct Text {
+        const char* sub;
+        std::size_t size;
+        std::vector<double> firstPage;
+    };
+    Text texts[] = {{"us", 4096, {}}, {"ug", 1u << 30, {}}};
+    for (Text& text : texts) {
+        const fs::path dir = root / text.sub;
+        fs::create_directories(dir);
+        const fs::path path = dir / "text.txt";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        std::string lines;
+        for (std::size_t i = 0; lines.size() + 100 <= std::min<std::size_t>(text.size, 1u << 20); ++i) {
+            std::string line = "line " + std::to_string(i) + " \xc3\xa9\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e ";
+            line.resize(98, static_cast<char>('a' + i % 26));
+            lines += line + "\r\n";
+        }
+        std::fwrite(lines.data(), 1, lines.size(), file);
+        std::fclose(file);
+        fs::resize_file(path, std::max<std::uintmax_t>(text.size, lines.size()));
+    }
+    std::vector<double> bytes;
+    for (int round = 0; round < kRounds; ++round) {
+        for (Text& text : texts) {
+            PtyRun run({zkd}, (root / text.sub).string(), env);
+            if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) std::exit(1);
+            std::size_t before = run.Size();
+            Clock::time_point t0 = Clock::now();
+            run.Type("a");
+            if (!run.WaitFor(before, "24 \xc3\xa9\xe6\x97\xa5", kFrameEnd)) {
+                std::printf("NOTE|the decoded view showed no first page\n");
+                std::exit(1);
+            }
+            text.firstPage.push_back(Milliseconds(Clock::now() - t0));
+            if (text.size == 4096) {
+                // The cursor to the bottom row, then Downs that scroll: a frame of one row
+                // ends with the cursor's return to column 0.
+                for (int press = 0; press < 24; ++press) {
+                    run.Type("\x1b[B");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                run.WaitFor(run.Size(), "\x01", "", 1);  // their moves, read to the end
+                for (int press = 0; press < 9; ++press) {
+                    before = run.Size();
+                    const std::string incoming = "line " + std::to_string(25 + press) + " ";
+                    run.Type("\x1b[B");
+                    if (!run.WaitFor(before, incoming, "\r")) return;
+                    bytes.push_back(static_cast<double>(run.Size() - before));
+                }
+            }
+            run.Type("\x1b");
+            before = run.Size();
+            run.WaitFor(before, kZkdFooter, kFrameEnd);
+            run.Type("\x1b");
+            run.Finish();
+        }
+    }
+    std::printf("  decoded view: first page %.2f ms (4 KB) and %.2f ms (1 GB)\n",
+                Median(texts[0].firstPage), Median(texts[1].firstPage));
+    Row("decoded view: first page of a 1 GB UTF-8 file", Median(texts[1].firstPage), "ms",
+        "4 KB file", Median(texts[0].firstPage), 1.25, true);
+    const double floor = 1 + 84 + 1;
+    std::printf("  decoded view: one Down that scrolls: %.0f bytes (floor %.0f)\n", Median(bytes), floor);
+    Row("one Down that scrolls the decoded view (bytes)", Median(bytes), "bytes", "floor", floor,
+        1.25, true);
+}
+
 // Measures 7 and 8: the text viewer's search and a scan of the whole file, each round running
 // Zkd and its peers on the same 1 GB file.
 void SearchMeasures(const std::string& zkd, const fs::path& root, const std::vector<std::string>& env) {
@@ -395,6 +473,11 @@ int main(int argc, char** argv) {
     std::printf("Zkd benchmark (%s), medians of %d rounds (the list's: %d), each round runs Zkd"
                 " and its peers\n",
                 zkd.c_str(), kRounds, kListRounds);
+    if (argc > 2 && std::strcmp(argv[2], "utf8") == 0) {
+        Utf8Measures(zkd, root, env);
+        fs::remove_all(root);
+        return 0;
+    }
     if (onlySearch) {
         SearchMeasures(zkd, root, env);
         fs::remove_all(root);
@@ -585,6 +668,7 @@ int main(int argc, char** argv) {
             Median(texts[0].firstPage), 1.25, true);
     }
 
+    Utf8Measures(zkd, root, env);
     SearchMeasures(zkd, root, env);
     fs::remove_all(root);
     return 0;
