@@ -32,10 +32,14 @@ std::uint32_t HashOf(const DosKey& dos) {
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 // The 8.3 names held in the run, each with the entry that holds it: an open-addressing hash
-// table in one block, built only while new names are given out.
+// table in one block, built only while new names are given out. A slot keeps the holder and
+// the name's hash, 8 bytes, not the name: where the hashes agree, the holder's own name,
+// made again from the table, tells whether it is the name asked about. That is seldom (a
+// name taken, or a hash shared by two names), and the table, the largest block of a large
+// directory's naming, takes half the memory.
 class Claims {
 public:
-    explicit Claims(std::size_t expected) {
+    Claims(const DirTable& table, std::size_t expected) : table_(table) {
         std::size_t size = 64;
         while (size < 2 * expected) size *= 2;
         slots_.assign(size, Slot{});
@@ -46,9 +50,10 @@ public:
         last_ = Index(dos);
         return slots_[last_].holder;
     }
-    // Makes holder the holder of dos, the name last asked about.
+    // Makes holder the holder of dos, the name last asked about. The holder's name is dos
+    // from now on: the caller gives it before asking about any other name.
     void Claim(const DosKey& dos, std::uint32_t holder) {
-        slots_[last_].dos = dos;
+        slots_[last_].hash = HashOf(dos);
         slots_[last_].holder = holder;
     }
     // Starts loading the first slot that Holder(dos) will look at: a large table misses the
@@ -59,19 +64,28 @@ public:
 
 private:
     struct Slot {
-        DosKey dos{};
-        std::uint32_t holder = kNone;  // the entry that holds dos, or kNone
+        std::uint32_t hash = 0;        // of the name held
+        std::uint32_t holder = kNone;  // the entry that holds it, or kNone
     };
+    // Whether entry's name is dos.
+    bool Holds(std::uint32_t entry, const DosKey& dos) {
+        return table_.DosName(entry, name_) && KeyOf(name_) == dos;
+    }
     // The slot of dos, or the empty slot where it belongs (the table is never more than
     // half full, so one is always found).
-    std::size_t Index(const DosKey& dos) const {
+    std::size_t Index(const DosKey& dos) {
+        const std::uint32_t hash = HashOf(dos);
         std::size_t mask = slots_.size() - 1;
-        std::size_t i = HashOf(dos) & mask;
-        while (slots_[i].holder != kNone && slots_[i].dos != dos) i = (i + 1) & mask;
+        std::size_t i = hash & mask;
+        while (slots_[i].holder != kNone && (slots_[i].hash != hash || !Holds(slots_[i].holder, dos))) {
+            i = (i + 1) & mask;
+        }
         return i;
     }
+    const DirTable& table_;
     std::vector<Slot> slots_;
     std::size_t last_ = 0;
+    std::string name_;
 };
 
 // The first alias number that may still be free, for each run of alias numbers of one
@@ -288,6 +302,9 @@ void DirTable::MergeFresh() {
     kinds_ = std::move(kinds);
     fresh_.clear();
     fresh_.shrink_to_fit();
+    // The arena grew by doubling while a large directory was read: up to half of it spare,
+    // which the table would keep as long as it is cached.
+    if (hosts_.capacity() - hosts_.size() > hosts_.size() / 8) hosts_.shrink_to_fit();
 }
 
 // Fewer new names than one in this many named ones are named through the kept claims.
@@ -299,9 +316,11 @@ void DirTable::Assign() {
     std::vector<std::uint32_t> unnamed;
     std::size_t named = 0;
     for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-        if (names_[entry].alias != kNoName) {
-            ++named;
-        } else if (present_[entry]) {
+        if (names_[entry].alias != kNoName) ++named;
+    }
+    unnamed.reserve(names_.size() - named);  // at once: a list grown by doubling peaks at 3 x
+    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
+        if (names_[entry].alias == kNoName && present_[entry]) {
             unnamed.push_back(static_cast<std::uint32_t>(entry));
         }
     }
@@ -329,7 +348,7 @@ void DirTable::Assign() {
     claimed_.clear();
     claimed_.shrink_to_fit();
     claimedKept_ = false;
-    Claims claims(named + unnamed.size());
+    Claims claims(*this, named + unnamed.size());
     for (std::size_t entry = 0; entry < names_.size(); ++entry) {
         if (DosName(entry, dos)) {
             DosKey key = KeyOf(dos);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -52,6 +53,29 @@ FileFindBuf MakeLaterRecord(const std::string& host, const std::string& dos, boo
     return record;
 }
 
+// The slot of an entry whose status waits: all of its record is in it.
+FoundSlot LaterSlot(const FileFindBuf& record, std::uint32_t hostKey) {
+    FoundSlot slot{};
+    std::memcpy(slot.name, record.name, record.nameLength);
+    slot.nameLength = record.nameLength;
+    slot.full = false;
+    slot.attr = record.attr;
+    slot.key = hostKey;
+    return slot;
+}
+
+// The slot of an entry read in full, whose record is full[index].
+FoundSlot FullSlot(const FileFindBuf& record, std::size_t index) {
+    FoundSlot slot = LaterSlot(record, 0);
+    slot.full = true;
+    slot.key = static_cast<std::uint32_t>(index);
+    return slot;
+}
+
+// A slot that holds no entry, and the test for one.
+void MarkUnlisted(FoundSlot& slot) { slot.nameLength = 0; }
+bool Listed(const FoundSlot& slot) { return slot.nameLength != 0; }
+
 FoundIdentity IdentityOf(const struct stat& status, std::uint32_t hostKey) {
     return FoundIdentity{FileIdentity(status), hostKey};
 }
@@ -69,7 +93,9 @@ struct EntryWork {
     std::uint16_t attr;
     int directoryFd;
     const std::string& directory;
-    std::deque<FoundRecord>& slots;
+    std::deque<FoundSlot>& slots;
+    std::vector<FoundRecord>& full;  // the records read in full, appended under fullLock
+    std::mutex& fullLock;
     std::size_t first;
     bool later;  // the status of an entry whose type the read told is left for PlatFillStatus
     std::atomic<std::size_t> next{0};
@@ -88,14 +114,19 @@ void RecordSome(EntryWork& work) {
     TimePacker packer;
     std::string dos;
     std::string host;
+    // The records of a turn read in full, and their entries; they join `full` at the turn's end.
+    std::vector<FoundRecord> made;
+    std::vector<std::size_t> madeEntries;
     const std::size_t size = work.table.Size();
     for (;;) {
         std::size_t begin = work.next.fetch_add(kEntriesPerTurn);
         if (begin >= size) return;
         std::size_t end = std::min(size, begin + kEntriesPerTurn);
+        made.clear();
+        madeEntries.clear();
         for (std::size_t entry = begin; entry < end; ++entry) {
-            FoundRecord& slot = work.slots[work.first + entry];
-            slot.record.name[0] = '\0';
+            FoundSlot& slot = work.slots[work.first + entry];
+            MarkUnlisted(slot);
             if (!work.table.Present(entry) || !work.table.DosName(entry, dos) ||
                 !work.pattern.Matches(dos)) {
                 continue;
@@ -106,11 +137,10 @@ void RecordSome(EntryWork& work) {
                 // all that a name order needs; the rest waits until the record is shown.
                 fs::DirTable::ListedKind kind = work.table.Listed(entry);
                 if (kind != fs::DirTable::ListedKind::Unknown) {
-                    FileFindBuf made = MakeLaterRecord(
+                    FileFindBuf record = MakeLaterRecord(
                         host, dos, kind == fs::DirTable::ListedKind::Directory);
-                    if (Selected(made.attr, work.attr)) {
-                        slot.record = made;
-                        slot.identity = FoundIdentity{0, work.table.HostKey(entry)};
+                    if (Selected(record.attr, work.attr)) {
+                        slot = LaterSlot(record, work.table.HostKey(entry));
                     }
                     continue;
                 }
@@ -125,11 +155,17 @@ void RecordSome(EntryWork& work) {
                 if (error != ENOENT && error != ENOTDIR) work.error.compare_exchange_strong(none, error);
                 continue;
             }
-            FileFindBuf made = MakeRecord(status, dangling, host, dos, &packer);
-            if (Selected(made.attr, work.attr)) {
-                slot.record = made;
-                slot.identity = IdentityOf(status, work.table.HostKey(entry));
+            FileFindBuf record = MakeRecord(status, dangling, host, dos, &packer);
+            if (Selected(record.attr, work.attr)) {
+                made.push_back(FoundRecord{record, IdentityOf(status, work.table.HostKey(entry))});
+                madeEntries.push_back(entry);
             }
+        }
+        if (made.empty()) continue;
+        std::lock_guard<std::mutex> hold(work.fullLock);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            work.slots[work.first + madeEntries[i]] = FullSlot(made[i].record, work.full.size());
+            work.full.push_back(made[i]);
         }
     }
 }
@@ -185,7 +221,15 @@ std::size_t SearchThreads(std::size_t entries) {
 
 namespace {
 
-Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<FoundRecord>& records) {
+// Adds a record read in full to the search's slots and records.
+void AddFull(const FoundRecord& record, std::deque<FoundSlot>& slots,
+             std::vector<FoundRecord>& full) {
+    slots.push_back(FullSlot(record.record, full.size()));
+    full.push_back(record);
+}
+
+Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<FoundSlot>& slots,
+                      std::vector<FoundRecord>& full) {
     Resolved where;
     Result rc = Resolve(pathPattern, Want::Parent, where);
     if (rc != kNoError) return rc;
@@ -198,7 +242,7 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fo
         if (!StatEntry(where.hostPath, status, dangling)) return ReadFailure(errno);
         FileFindBuf record = MakeRecord(status, dangling, where.hostName, where.dosNames.back());
         if (!Selected(record.attr, attr)) return kErrFileNotFound;
-        records.push_back(FoundRecord{record, IdentityOf(status, where.hostKey)});
+        AddFull(FoundRecord{record, IdentityOf(status, where.hostKey)}, slots, full);
         return kNoError;
     }
     const std::string& directory = where.chain.back();
@@ -217,36 +261,54 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fo
             }
             FileFindBuf record = MakeRecord(status, false, std::string(), dots[i]);
             record.attr = kAttrDirectory;
-            records.push_back(FoundRecord{record, IdentityOf(status, kNoHostKey)});
+            AddFull(FoundRecord{record, IdentityOf(status, kNoHostKey)}, slots, full);
         }
     }
-    std::size_t dotRecords = records.size();
+    std::size_t dotRecords = slots.size();
     // Entries are looked at relative to the directory, which spares the host a path walk for
     // each; a directory that cannot be opened so is reached by full paths.
     int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     fs::DosPattern pattern(where.last);
-    records.resize(dotRecords + table->Size());
-    EntryWork work{*table, pattern, attr, directoryFd, directory, records, dotRecords,
+    slots.resize(dotRecords + table->Size());
+    std::mutex fullLock;
+    EntryWork work{*table, pattern, attr, directoryFd, directory, slots, full, fullLock, dotRecords,
                    (attr & kFindStatusLater) != 0};
     RecordEntries(work);
     if (directoryFd >= 0) close(directoryFd);
     if (int error = work.error.load()) {
-        records.clear();
+        slots.clear();
+        full.clear();
         return ReadFailure(error);
     }
     // The slots of the entries not listed go; the others keep their order.
     std::size_t kept = dotRecords;
-    for (std::size_t slot = dotRecords; slot < records.size(); ++slot) {
-        if (records[slot].record.name[0] == '\0') continue;
-        if (kept != slot) records[kept] = records[slot];
+    for (std::size_t slot = dotRecords; slot < slots.size(); ++slot) {
+        if (!Listed(slots[slot])) continue;
+        if (kept != slot) slots[kept] = slots[slot];
         ++kept;
     }
-    records.resize(kept);
-    std::sort(records.begin() + static_cast<std::ptrdiff_t>(dotRecords), records.end(),
-              [](const FoundRecord& a, const FoundRecord& b) {
-                  return std::strcmp(a.record.name, b.record.name) < 0;
+    slots.resize(kept);
+    slots.shrink_to_fit();
+    full.shrink_to_fit();
+    // In the order of the names' bytes (the order of strcmp on the records' names).
+    std::sort(slots.begin() + static_cast<std::ptrdiff_t>(dotRecords), slots.end(),
+              [](const FoundSlot& a, const FoundSlot& b) {
+                  int order = std::memcmp(a.name, b.name, std::min(a.nameLength, b.nameLength));
+                  return order != 0 ? order < 0 : a.nameLength < b.nameLength;
               });
-    return records.empty() ? kErrNoMoreFiles : kNoError;
+    return slots.empty() ? kErrNoMoreFiles : kNoError;
+}
+
+// The record and identity of a slot.
+FoundRecord RecordOf(const FoundSlot& slot, const std::vector<FoundRecord>& full) {
+    if (slot.full) return full[slot.key];
+    FoundRecord found{};
+    std::memcpy(found.record.name, slot.name, slot.nameLength);
+    found.record.name[slot.nameLength] = '\0';
+    found.record.nameLength = slot.nameLength;
+    found.record.attr = slot.attr;
+    found.identity = FoundIdentity{0, slot.key};
+    return found;
 }
 
 void Deliver(Search& search, FileFindBuf* buffer, std::uint16_t bufferLength,
@@ -255,10 +317,11 @@ void Deliver(Search& search, FileFindBuf* buffer, std::uint16_t bufferLength,
     std::size_t wanted = *count < room ? *count : room;
     std::uint16_t delivered = 0;
     search.delivered.clear();
-    while (delivered < wanted && !search.records.empty()) {
-        buffer[delivered++] = search.records.front().record;
-        search.delivered.push_back(search.records.front().identity);
-        search.records.pop_front();
+    while (delivered < wanted && !search.slots.empty()) {
+        FoundRecord found = RecordOf(search.slots.front(), search.full);
+        buffer[delivered++] = found.record;
+        search.delivered.push_back(found.identity);
+        search.slots.pop_front();
     }
     *count = delivered;
 }
@@ -289,15 +352,17 @@ Result DosFindFirst(const char* pathPattern, HDir* dir, std::uint16_t attr, File
     } else {
         return kErrInvalidHandle;
     }
-    std::deque<FoundRecord> records;
-    Result rc = CollectEntries(pathPattern, attr, records);
+    std::deque<FoundSlot> slots;
+    std::vector<FoundRecord> full;
+    Result rc = CollectEntries(pathPattern, attr, slots, full);
     if (rc != kNoError) {
         *count = 0;
         return rc;
     }
     Search& search = state.searches[slot];
     search.used = true;
-    search.records = std::move(records);
+    search.slots = std::move(slots);
+    search.full = std::move(full);
     Deliver(search, buffer, bufferLength, count);
     *dir = static_cast<HDir>(slot);
     return kNoError;
@@ -311,7 +376,7 @@ Result DosFindNext(HDir dir, FileFindBuf* buffer, std::uint16_t bufferLength,
     if (buffer == nullptr || count == nullptr || *count == 0) return kErrInvalidParameter;
     if (bufferLength < sizeof(FileFindBuf)) return kErrBufferTooSmall;
     Search& search = state.searches[dir];
-    if (search.records.empty()) {
+    if (search.slots.empty()) {
         *count = 0;
         search.delivered.clear();
         return kErrNoMoreFiles;

@@ -66,9 +66,21 @@ struct FoundRecord {
     FileFindBuf record;
     FoundIdentity identity;
 };
+// A found entry as a search holds it until it is handed out. An entry whose status waits is
+// its name, its attributes and its host key, 20 bytes where its record and identity take 48;
+// an entry whose status was read keeps its record and identity in the search's `full`, at
+// index `key`.
+struct FoundSlot {
+    char name[12];  // the 8.3 name, nameLength bytes of it, without a NUL
+    std::uint8_t nameLength;
+    bool full;
+    std::uint16_t attr;
+    std::uint32_t key;  // the host key, or the index of the record in `full`
+};
 struct Search {
     bool used = false;
-    std::deque<FoundRecord> records;
+    std::deque<FoundSlot> slots;
+    std::vector<FoundRecord> full;
     std::vector<FoundIdentity> delivered;  // of the records the last call handed out
 };
 

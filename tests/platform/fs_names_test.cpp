@@ -205,6 +205,17 @@ TEST(FsAlias, AssignmentDependsOnlyOnTheNames) {
     EXPECT_EQ(Shown(AssignNames(reversed, names)), expected);
 }
 
+// Two 8.3 names with the same 32-bit hash are two names: each keeps its plain name, and a
+// case variant of one is still told apart from the other.
+TEST(FsAlias, NamesThatShareAHashAreDifferentNames) {
+    DirTable table;
+    EXPECT_EQ(Shown(AssignNames(table, {"GAKUSI40.LZX", "2ZFLW9R1.TY0", "gakusi40.lzx",
+                                        "2zflw9r1.ty0"})),
+              (std::vector<std::string>{"2ZFLW9R1.TY0=2ZFLW9R1.TY0", "2zflw9r1.ty0=2ZFLW9~1.TY0",
+                                        "GAKUSI40.LZX=GAKUSI40.LZX",
+                                        "gakusi40.lzx=GAKUSI~1.LZX"}));
+}
+
 TEST(FsAlias, NamesStayWhileTheDirectoryChanges) {
     DirTable table;
     AssignNames(table, {"longname_b.txt", "Readme.txt"});
