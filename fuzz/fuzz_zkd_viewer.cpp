@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "zkd/search.h"
+#include "zkd/utf8text.h"
 #include "zkd/viewers.h"
 
 namespace {
@@ -171,6 +173,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint16_t shown = zk::TabExpand(line, length, tabWidth, expanded);
         Check(shown <= zk::kMaxLineLength);
         Check(shown >= std::min<std::uint16_t>(length, zk::kMaxLineLength));
+        // The decoded view of the same line: at most 255 cells, each right half of a wide
+        // character after its left one, and no C1 control.
+        std::uint8_t wide[zk::kMaxLineBytes + 1];
+        std::uint16_t bytes = zk::ChunkCacheLine(cache, Read, &file, span, wide, zk::kMaxLineBytes);
+        Check(bytes == std::min<std::uint64_t>(span.length, zk::kMaxLineBytes));
+        std::uint8_t chr[zk::kMaxLineLength];
+        char32_t code[zk::kMaxLineLength];
+        std::uint16_t cells = zk::DecodeLine(wide, bytes, tabWidth, chr, code);
+        Check(cells <= zk::kMaxLineLength);
+        for (std::uint16_t c = 0; c < cells; ++c) {
+            if (code[c] == zk::kCellWideRest) {
+                Check(c > 0 && code[c - 1] != 0 && code[c - 1] != zk::kCellWideRest);
+            } else {
+                Check(!(code[c] >= 0x80 && code[c] < 0xA0));
+                Check(code[c] == 0 || zk::CharCells(code[c]) != 2 ||
+                      (c + 1 < cells && code[c + 1] == zk::kCellWideRest));
+            }
+        }
     }
 
     zk::HexBuffers buffers;
