@@ -8,8 +8,8 @@
 //      full list, at 200,000 entries, against nnn;
 //   3. peak resident memory (VmHWM) at the first full list with 13,500, 200,000 and 1,000,000
 //      entries, against nnn;
-//   4. the bytes written for one Down that scrolls the list, against the floor: one scroll of
-//      the list rows, the row that came in and the row the bar left;
+//   4. the bytes written for one bar move and for one Down that scrolls the list, against
+//      their floors (measured by re-rendering candidate updates through libvterm);
 //   5. the text viewer's End (to the last page, read from the file's end) in text files of
 //      100 MB and 1 GB of 60-byte lines, against the first page of the same file;
 //   6. the text viewer's first page of a 1 GB file against that of a 4 KB file;
@@ -24,9 +24,9 @@
 //      line feed, the row that came in, the cursor's return.
 // Every measure prints a ROW line for bench/run.sh's table. nnn is installed by bench/run.sh;
 // without it, its rows are skipped with a note.
-// Usage: bench_zkd [path of Zkd] [list | search]   (default: ../bin/Zkd next to this program;
-// "list" runs the list's measures 1 to 3 alone, "search" the viewer's search, 7 and 8,
-// "utf8" the decoded view's 9 and 10)
+// Usage: bench_zkd [path of Zkd] [list | bytes | search | utf8]   (default: ../bin/Zkd next to
+// this program; "list" runs the list's measures 1 to 3 alone, "bytes" the list's bytes, 4,
+// "search" the viewer's search, 7 and 8, "utf8" the decoded view's 9 and 10)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -484,8 +484,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const bool onlyBytes = argc > 2 && std::strcmp(argv[2], "bytes") == 0;
     // 1 to 3: the list's start, CPU and memory, Zkd and nnn in the same rounds.
-    {
+    if (!onlyBytes) {
         struct ListCase {
             int entries;
             bool time;    // start to the first full list, all cores and one core; ls -l
@@ -574,40 +575,48 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // 4: one Down that scrolls the list, in bytes, against the floor.
+    // 4: one bar move and one Down that scrolls the list, in bytes, against their floors.
     {
         fs::path dir = root / "d100";
         MakeDirectory(dir, 100);
-        std::vector<double> bytes;
-        double floor = 0;
+        std::vector<double> moves, scrolls;
         for (int round = 0; round < 3; ++round) {
             PtyRun run({zkd}, dir.string(), env);
             if (!run.WaitFor(0, kZkdFooter, kFrameEnd)) return 1;
-            // The bar to the bottom list row (row 23 of 25) first.
+            // The bar to the bottom list row (row 23 of 25) first: each of these Downs moves
+            // the bar within the page.
             for (int press = 0; press < 21; ++press) {
                 std::size_t before = run.Size();
                 run.Type("\x1b[B");
                 if (!run.WaitFor(before, kFrameEnd)) return 1;
+                moves.push_back(static_cast<double>(run.Size() - before));
             }
             for (int press = 0; press < 9; ++press) {
                 std::size_t before = run.Size();
                 run.Type("\x1b[B");
                 if (!run.WaitFor(before, kFrameEnd)) return 1;
-                bytes.push_back(static_cast<double>(run.Size() - before));
+                scrolls.push_back(static_cast<double>(run.Size() - before));
             }
             run.Type("\x1b");
             run.Finish();
         }
-        // The floor: the scroll of rows 2 to 23 (region, a move to its bottom, a line feed,
-        // the region reset) and the two rows that must be written: the one that came in (78
-        // cells) and the one the bar left (78 cells), each after one cursor move and one
-        // colour change.
-        const double scroll = std::strlen("\x1b[3;24r\x1b[24H\n\x1b[r");
-        const double row = 78 + std::strlen("\x1b[24;2H") + std::strlen("\x1b[0;97;44m");
-        floor = scroll + 2 * row;
-        std::printf("  one Down that scrolls: %.0f bytes (floor %.0f)\n", Median(bytes), floor);
-        Row("one Down that scrolls the list (bytes)", Median(bytes), "bytes", "floor", floor, 1.25,
+        // The floors: the fewest bytes of an update that a terminal (libvterm) renders to the
+        // same cells, found by re-rendering candidate updates through it (an independent
+        // measurement of this list: 116 bytes for a bar move, 124 for a Down that scrolls,
+        // the synchronized-output pair counted only where a frame needs it).
+        const double moveFloor = 116;
+        const double scrollFloor = 124;
+        std::printf("  one bar move: %.0f bytes (floor %.0f); one Down that scrolls: %.0f bytes "
+                    "(floor %.0f)\n",
+                    Median(moves), moveFloor, Median(scrolls), scrollFloor);
+        Row("one bar move in the list (bytes)", Median(moves), "bytes", "floor", moveFloor, 1.25,
             true);
+        Row("one Down that scrolls the list (bytes)", Median(scrolls), "bytes", "floor",
+            scrollFloor, 1.25, true);
+    }
+    if (onlyBytes) {
+        fs::remove_all(root);
+        return 0;
     }
 
     // 5 and 6: the text viewer.
