@@ -282,16 +282,26 @@ void ScreenWriter::ScrollMovedBand(std::size_t first, const std::uint8_t* cells,
     const std::size_t rows = endRow - firstRow;
     auto newRow = [&](std::size_t i) { return cells + 2 * ((firstRow + i) * columns_ - first); };
     auto shownRow = [&](std::size_t i) { return &shadow_[(firstRow + i) * columns_]; };
-    // The cells of new row i that shadow row `from` does not show already.
+    // What painting new row i over shadow row `from` costs: the cells it does not show
+    // already, and a cursor move to each run of them (a row that differs in a digit here and
+    // there pays more for its moves than for its cells).
+    constexpr std::size_t kMoveBytes = 4;
     auto rowCost = [&](std::size_t i, std::size_t from) {
         const std::uint8_t* row = newRow(i);
         const ShadowCell* shown = shownRow(from);
         const std::size_t at = (firstRow + i) * columns_ - first;
         std::size_t cost = 0;
+        bool inRun = false;
+        std::size_t runs = 0;
         for (std::size_t c = 0; c < columns_; ++c) {
-            if (!ShowsAlready(shown[c], row[2 * c], row[2 * c + 1], CodeOf(at + c))) ++cost;
+            const bool differs = !ShowsAlready(shown[c], row[2 * c], row[2 * c + 1], CodeOf(at + c));
+            if (differs) {
+                ++cost;
+                if (!inRun) ++runs;
+            }
+            inRun = differs;
         }
-        return cost;
+        return cost + runs * kMoveBytes;
     };
 
     // What painting each row costs as things stand, in cells, and row hashes that suggest

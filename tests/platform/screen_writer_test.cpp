@@ -1,6 +1,7 @@
 // The screen writer alone: which cells it writes, how it moves and how it sets colours.
 #include "platform/screen_writer.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -367,6 +368,29 @@ std::vector<std::uint8_t> TextRow(const std::string& text, std::uint8_t attr) {
     std::string row = text;
     row.resize(80, ' ');
     return Cells(row, attr);
+}
+
+TEST(ScreenWriterScroll, RowsThatDifferInADigitAreScrolledNotPatched) {
+    // Numbered names: each row differs from the one above in a digit or two, so painting the
+    // rows in place costs a cursor move for each, more than the scroll and the row that comes
+    // in.
+    auto rows = [](int from) {
+        std::vector<std::uint8_t> cells;
+        for (int i = 0; i < 22; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%06d", from + i);
+            std::vector<std::uint8_t> row = TextRow(name, 0x1F);
+            cells.insert(cells.end(), row.begin(), row.end());
+        }
+        return cells;
+    };
+    ScreenWriter writer(25, 80, true, true);
+    Paint(writer, 2 * 80, rows(1));
+    std::string out = Paint(writer, 2 * 80, rows(2));
+    EXPECT_TRUE(SetsRegion(out)) << testing::PrintToString(out);
+    EXPECT_LT(out.size(), 22u * 6) << testing::PrintToString(out);
+    EXPECT_NE(Split(out).text.find("F000023"), std::string::npos);
+    EXPECT_EQ(Paint(writer, 2 * 80, rows(2)), "");
 }
 
 TEST(ScreenWriterErase, TrailingBlanksAreErasedWhereTheEraseGivesThem) {
