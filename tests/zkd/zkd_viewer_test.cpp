@@ -527,6 +527,18 @@ TEST(ZkdHex, BlocksFillAndTwoBuffers) {
     EXPECT_EQ(broken.Current().bytesRead, 0);  // a failed read shows the fill
 }
 
+// A file of `size` bytes that holds head at its start and tail at its end, with a hole of
+// zeros between (sparse where the file system allows it).
+void WriteSparse(const std::string& path, const std::string& head, const std::string& tail,
+                 long long size) {
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - static_cast<long long>(tail.size())),
+              static_cast<ssize_t>(tail.size()));
+    close(fd);
+}
+
 class ZkdViewers : public ZkdTest {};
 
 TEST_F(ZkdViewers, AsciiViewPagesScrollsAndReturnsToTheList) {
@@ -706,14 +718,7 @@ TEST_F(ZkdViewers, AsciiViewOfAOneGigabyteSparseFile) {
     std::string head;
     for (int i = 0; i < 100; ++i) head += "line " + std::to_string(i) + "\r\n";
     const std::string tail = "the last line\r\n";
-    {
-        int fd = open(Host("big.txt").c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - static_cast<long long>(tail.size())),
-                  static_cast<ssize_t>(tail.size()));
-        close(fd);
-    }
+    WriteSparse(Host("big.txt"), head, tail, size);
     ScriptConsole& console = Console();
     console.Keys({kKeyA, kKeyEnd, kKeyPgUp, kKeyHome});
     std::size_t heapAtList = 0;
@@ -889,14 +894,7 @@ TEST_F(ZkdViewerSearch, AOneGigabyteFileIsSearchedWithoutIndexingIt) {
     std::string head;
     for (int i = 0; i < 100; ++i) head += "line " + std::to_string(i) + "\n";
     const std::string tail = "\nbefore\nthe last line holds a Needle\n";
-    {
-        int fd = open(Host("big.txt").c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - static_cast<long long>(tail.size())),
-                  static_cast<ssize_t>(tail.size()));
-        close(fd);
-    }
+    WriteSparse(Host("big.txt"), head, tail, size);
     ScriptConsole& console = Console();
     console.Keys({kKeyA, kKeySlash});
     Type(console, "needle");
