@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/fs_names.h"
@@ -30,6 +29,29 @@ std::uint32_t HashOf(const DosKey& dos) {
 }
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// The byte order of two names (bytes unsigned), as string_view's compare gives it, eight
+// bytes at a time: sorting a large directory's names compares them millions of times.
+int CompareBytes(std::string_view a, std::string_view b) {
+    std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < common; ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 // The 8.3 names held in the run, each with the entry that holds it: an open-addressing hash
 // table in one block, built only while new names are given out. A slot keeps the holder and
@@ -105,20 +127,72 @@ public:
     static unsigned Highest(unsigned width) { return Lowest(width + 1) - 1; }
     // The counter of the names of this width made from base and extension.
     unsigned& Of(const std::string& base, const std::string& extension, unsigned width) {
-        // The base's kept text, the width, a dot and the extension: a base holds no dot,
-        // so the text tells every part apart.
-        key_.assign(base, 0, std::min<std::size_t>(base.size(), 7 - width));
-        key_ += static_cast<char>('0' + width);
-        key_ += '.';
-        key_ += extension;
-        unsigned& n = counters_[key_];
+        // Names in byte order come in runs of one base and extension, each asking for the
+        // counters of several widths: the run's are remembered.
+        if (base != base_ || extension != extension_) {
+            base_ = base;
+            extension_ = extension;
+            cached_.fill(kNoSlot);
+        }
+        if (cached_[width] == kNoSlot) {
+            // The base's kept text, the width, a dot and the extension (at most 6 + 1 + 1 +
+            // 3 characters): a base holds no dot, so the text tells every part apart.
+            DosKey key{};
+            std::size_t kept = std::min<std::size_t>(base.size(), 7 - width);
+            std::memcpy(key.data(), base.data(), kept);
+            key[kept] = static_cast<char>('0' + width);
+            key[kept + 1] = '.';
+            std::memcpy(key.data() + kept + 2, extension.data(),
+                        std::min<std::size_t>(extension.size(), key.size() - kept - 2));
+            std::size_t at = Counter(key);  // may grow the table, which forgets the run's
+            cached_[width] = at;
+        }
+        unsigned& n = slots_[cached_[width]].n;
         if (n < Lowest(width)) n = Lowest(width);
         return n;
     }
 
 private:
-    std::unordered_map<std::string, unsigned> counters_;
-    std::string key_;
+    // An open-addressing table of the counters, at most half full: a directory names many
+    // aliases, and a node per counter would cost an allocation and a cache miss each.
+    struct Slot {
+        DosKey key{};
+        unsigned n = 0;  // 0: the slot is free
+    };
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
+    // The slot of key's counter, made when there is none.
+    std::size_t Counter(const DosKey& key) {
+        if (2 * (used_ + 1) > slots_.size()) Grow();
+        std::size_t at = Place(slots_, key);
+        if (slots_[at].n == 0) {
+            slots_[at].key = key;
+            slots_[at].n = 1;  // below every width's lowest number
+            ++used_;
+        }
+        return at;
+    }
+    static std::size_t Place(const std::vector<Slot>& slots, const DosKey& key) {
+        std::size_t mask = slots.size() - 1;
+        std::size_t i = HashOf(key) & mask;
+        while (slots[i].n != 0 && slots[i].key != key) i = (i + 1) & mask;
+        return i;
+    }
+    void Grow() {
+        std::vector<Slot> larger(slots_.empty() ? 64 : 2 * slots_.size());
+        for (const Slot& slot : slots_) {
+            if (slot.n != 0) larger[Place(larger, slot.key)] = slot;
+        }
+        slots_.swap(larger);
+        cached_.fill(kNoSlot);
+    }
+    std::string base_, extension_;           // of the run whose counters are remembered
+    std::array<std::size_t, kWidths + 1> cached_ = [] {
+        std::array<std::size_t, kWidths + 1> none{};
+        none.fill(kNoSlot);
+        return none;
+    }();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace
@@ -162,16 +236,32 @@ private:
     std::uint32_t holder_ = kNone;
 };
 
-std::string_view DirTable::HostAt(std::uint32_t offset) const {
-    return std::string_view(hosts_.c_str() + offset);
+std::string_view DirTable::HostOfKey(std::uint32_t key) const {
+    // A key that the table did not hand out names nothing.
+    if (key >= hosts_.size()) return std::string_view();
+    std::size_t header = static_cast<unsigned char>(hosts_[key]) < kLongName ? 1 : 5;
+    if (hosts_.size() - key < header) return std::string_view();
+    std::string_view host = HostAt(key);
+    if (hosts_.size() - key - header < host.size()) return std::string_view();
+    return host;
 }
 
-std::string_view DirTable::Host(std::size_t entry) const { return HostAt(names_[entry].host); }
+void DirTable::AppendHost(std::string& arena, std::string_view host) {
+    if (host.size() < kLongName) {
+        arena.push_back(static_cast<char>(host.size()));
+    } else {
+        auto length = static_cast<std::uint32_t>(host.size());
+        char header[5] = {static_cast<char>(kLongName)};
+        std::memcpy(header + 1, &length, sizeof length);
+        arena.append(header, sizeof header);
+    }
+    arena.append(host.data(), host.size());
+}
 
 std::size_t DirTable::PlaceOf(std::string_view host) const {
     auto it = std::lower_bound(names_.begin(), names_.end(), host,
                                [&](const Name& name, std::string_view wanted) {
-                                   return HostAt(name.host) < wanted;
+                                   return CompareBytes(HostAt(name.host), wanted) < 0;
                                });
     return static_cast<std::size_t>(it - names_.begin());
 }
@@ -233,8 +323,7 @@ void DirTable::Add(std::string_view host, ListedKind kind) {
         return;
     }
     fresh_.push_back(Fresh{static_cast<std::uint32_t>(hosts_.size()), static_cast<std::uint8_t>(kind)});
-    hosts_.append(host.data(), host.size());
-    hosts_.push_back('\0');
+    AppendHost(hosts_, host);
 }
 
 void DirTable::Leave(std::string_view host) {
@@ -243,26 +332,111 @@ void DirTable::Leave(std::string_view host) {
     if (entry < names_.size()) present_[entry] = false;
 }
 
+// Sorts the names added since BeginRead into byte order and keeps one of each name, the
+// place of its first addition with the kind of its last; returns how many are kept, at the
+// front of fresh_. The names are sorted by their first eight bytes as one number, then each
+// run of names that share those by the next eight, and so on: the arena is read once per
+// name and run instead of twice per comparison, which for a large directory misses the
+// cache nearly every time.
+std::size_t DirTable::SortFresh() {
+    struct Keyed {
+        std::uint64_t key;   // eight bytes of the name from the run's depth, zero-padded
+        std::uint32_t host;  // offset in hosts_
+        std::uint8_t kind;
+        std::uint8_t rest;   // the bytes left from the depth, 9 when more than eight
+        bool operator<(const Keyed& other) const {
+            if (key != other.key) return key < other.key;
+            if (rest != other.rest) return rest < other.rest;
+            return host < other.host;  // a name added twice: in the order of its additions
+        }
+    };
+    auto keyAt = [this](Keyed& keyed, std::size_t depth) {
+        std::string_view host = HostAt(keyed.host);
+        std::size_t left = host.size() > depth ? host.size() - depth : 0;
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, host.data() + depth, std::min<std::size_t>(left, 8));
+        std::uint64_t key;
+        std::memcpy(&key, bytes, 8);
+        keyed.key = __builtin_bswap64(key);
+        keyed.rest = static_cast<std::uint8_t>(std::min<std::size_t>(left, 9));
+    };
+    std::vector<Keyed> keyed(fresh_.size());
+    for (std::size_t i = 0; i < fresh_.size(); ++i) {
+        keyed[i].host = fresh_[i].host;
+        keyed[i].kind = fresh_[i].kind;
+        keyAt(keyed[i], 0);
+    }
+    std::vector<Fresh>().swap(fresh_);  // its room is given back while the keys are sorted
+    struct Run {
+        std::size_t begin, end, depth;
+    };
+    std::vector<Run> runs{{0, keyed.size(), 0}};
+    while (!runs.empty()) {
+        Run run = runs.back();
+        runs.pop_back();
+        auto first = keyed.begin() + static_cast<std::ptrdiff_t>(run.begin);
+        std::sort(first, keyed.begin() + static_cast<std::ptrdiff_t>(run.end));
+        // Names that agree on these eight bytes and go on past them are ordered by the next.
+        for (std::size_t i = run.begin; i < run.end;) {
+            std::size_t j = i + 1;
+            while (j < run.end && keyed[j].key == keyed[i].key && keyed[j].rest == keyed[i].rest) ++j;
+            if (j - i > 1 && keyed[i].rest > 8) {
+                for (std::size_t k = i; k < j; ++k) keyAt(keyed[k], run.depth + 8);
+                runs.push_back(Run{i, j, run.depth + 8});
+            }
+            i = j;
+        }
+    }
+    // Equal names now stand side by side, in the order of their additions. Keys of two
+    // neighbours may come from different depths, so equal keys are only a hint, which the
+    // names themselves confirm.
+    fresh_.reserve(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        bool same = !fresh_.empty() && keyed[i].rest <= 8 && keyed[i].key == keyed[i - 1].key &&
+                    keyed[i].rest == keyed[i - 1].rest &&
+                    HostAt(keyed[i].host) == HostAt(keyed[i - 1].host);
+        if (same) {
+            fresh_.back().kind = keyed[i].kind;
+        } else {
+            fresh_.push_back(Fresh{keyed[i].host, keyed[i].kind});
+        }
+    }
+    return fresh_.size();
+}
+
 // Puts the host names added since BeginRead into the sorted entries, as present and not yet
 // named. A name added twice is one entry; its second copy stays unused in the arena.
 void DirTable::MergeFresh() {
     if (fresh_.empty()) return;
-    // strcmp orders bytes as unsigned, as string_view does.
-    auto compare = [&](std::uint32_t a, std::uint32_t b) {
-        return std::strcmp(hosts_.c_str() + a, hosts_.c_str() + b);
-    };
-    // Of a name added twice the last addition says what it is.
-    std::stable_sort(fresh_.begin(), fresh_.end(),
-                     [&](const Fresh& a, const Fresh& b) { return compare(a.host, b.host) < 0; });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < fresh_.size(); ++i) {
-        if (kept > 0 && compare(fresh_[kept - 1].host, fresh_[i].host) == 0) {
-            fresh_[kept - 1].kind = fresh_[i].kind;
-        } else {
-            fresh_[kept++] = fresh_[i];
-        }
+    // The arena grew by doubling while a large directory was read: up to half of it spare,
+    // which the table would keep as long as it is cached.
+    // which the table would keep as long as it is cached. (A few names arriving leave it.)
+    if (fresh_.size() * 8 > names_.size() && hosts_.capacity() - hosts_.size() > hosts_.size() / 8) {
+        hosts_.shrink_to_fit();
     }
+    auto compare = [&](std::uint32_t a, std::uint32_t b) {
+        return CompareBytes(HostAt(a), HostAt(b));
+    };
+    std::size_t kept = SortFresh();
     fresh_.resize(kept);
+    if (names_.empty()) {
+        // The directory's first read: no host key has been handed out yet, so the arena is
+        // laid out again in the names' order (the second copy of a name added twice goes).
+        // Every pass over the entries then reads it front to back instead of all over.
+        std::size_t bytes = 0;
+        for (const Fresh& fresh : fresh_) {
+            std::size_t length = HostAt(fresh.host).size();
+            bytes += (length < kLongName ? 1 : 5) + length;
+        }
+        std::string sorted;
+        sorted.reserve(bytes);
+        for (Fresh& fresh : fresh_) {
+            std::string_view host = HostAt(fresh.host);
+            fresh.host = static_cast<std::uint32_t>(sorted.size());
+            AppendHost(sorted, host);
+        }
+        hosts_.swap(sorted);
+    }
     if (fresh_.size() * 8 <= names_.size()) {
         // A few names into many: each goes into its place.
         for (const Fresh& fresh : fresh_) {
@@ -302,9 +476,6 @@ void DirTable::MergeFresh() {
     kinds_ = std::move(kinds);
     fresh_.clear();
     fresh_.shrink_to_fit();
-    // The arena grew by doubling while a large directory was read: up to half of it spare,
-    // which the table would keep as long as it is cached.
-    if (hosts_.capacity() - hosts_.size() > hosts_.size() / 8) hosts_.shrink_to_fit();
 }
 
 // Fewer new names than one in this many named ones are named through the kept claims.
@@ -341,7 +512,7 @@ void DirTable::Assign() {
             claimedKept_ = true;
         }
         KeptClaims claims(*this);
-        NameUnnamed(claims, unnamed);
+        NameUnnamed(claims, unnamed, false);
         return;
     }
     // Many names at once: the claims are built for this naming alone.
@@ -356,11 +527,12 @@ void DirTable::Assign() {
             claims.Claim(key, static_cast<std::uint32_t>(entry));
         }
     }
-    NameUnnamed(claims, unnamed);
+    NameUnnamed(claims, unnamed, named == 0);
 }
 
 template <typename Claims>
-void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unnamed) {
+void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unnamed,
+                           bool noneNamed) {
     std::string dos;
     // Gives the entry the name key, whose holder was just asked; an entry that held it loses it.
     auto give = [&](std::uint32_t holder, const DosKey& key, std::uint32_t entry, std::uint32_t alias) {
@@ -377,7 +549,11 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
         if (PlainName(Host(unnamed[i]), dos)) kind[i] = dos == Host(unnamed[i]) ? kUpper : kVariant;
     }
     std::vector<std::uint32_t> aliased;
-    constexpr int kAhead = 8;  // names whose slots are being loaded while one is looked up
+    // Whether a plain name given here has the form of an alias: until one has, and when no
+    // entry was named before, no alias can be held but by the aliases given here, which
+    // the counters pass by.
+    bool tildeGiven = false;
+    constexpr int kAhead = 16;  // names whose slots are being loaded while one is looked up
     std::string next;
     for (unsigned char pass : {kUpper, kVariant}) {
         std::size_t ahead = 0;
@@ -401,6 +577,7 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
                 aliased.push_back(unnamed[i]);
             } else {
                 give(holder, key, unnamed[i], kPlain);
+                tildeGiven = tildeGiven || std::memchr(key.data(), '~', key.size()) != nullptr;
             }
         }
     }
@@ -415,8 +592,14 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
     for (std::uint32_t entry : aliased) {
         AliasParts(Host(entry), base, extension);
         bool given = false;
+        const bool free = noneNamed && !tildeGiven;
         for (unsigned width = 1; width <= FirstFree::kWidths && !given; ++width) {
             unsigned& n = firstFree.Of(base, extension, width);
+            if (free && n <= FirstFree::Highest(width)) {
+                names_[entry].alias = n++;
+                given = true;
+                break;
+            }
             for (; n <= FirstFree::Highest(width); ++n) {
                 DosKey key = KeyOf(AliasName(base, extension, n));
                 if (claims.Holder(key) == kNone) {

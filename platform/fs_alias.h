@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,16 +53,14 @@ public:
     // Whether the entry was added as a regular file since it last arrived.
     bool ListedRegular(std::size_t entry) const { return Listed(entry) == ListedKind::Regular; }
     ListedKind Listed(std::size_t entry) const { return static_cast<ListedKind>(kinds_[entry]); }
-    std::string_view Host(std::size_t entry) const;
+    std::string_view Host(std::size_t entry) const { return HostAt(names_[entry].host); }
     // The entry's 8.3 name; false when it has none (its name went to another host name, or
     // a million names on one base left it without one).
     bool DosName(std::size_t entry, std::string& dos) const;
     // A number for the entry's host name that stays while the table grows (entry numbers
     // move when names arrive), and the host name of such a number.
     std::uint32_t HostKey(std::size_t entry) const { return names_[entry].host; }
-    std::string_view HostOfKey(std::uint32_t key) const {
-        return key < hosts_.size() ? HostAt(key) : std::string_view();
-    }
+    std::string_view HostOfKey(std::uint32_t key) const;
     // The entry of a host name, or Size() when the table has not seen it.
     std::size_t Find(std::string_view host) const;
     // The 8.3 name of a host name, "" when it has none (for tests and diagnostics).
@@ -74,20 +73,34 @@ private:
     static constexpr std::uint32_t kPlain = 0;           // shows as its upper case
     static constexpr std::uint32_t kNoName = 0xFFFFFFFF;  // not named (yet, or any more)
     struct Name {
-        std::uint32_t host;   // offset of the host name in hosts_, which ends with a NUL
+        std::uint32_t host;   // offset of the host name's length in hosts_
         std::uint32_t alias;  // kPlain, kNoName, or the alias number
     };
-    std::string_view HostAt(std::uint32_t offset) const;
+    // The host name whose length stands at offset: one byte below 255, else 255 and four
+    // bytes (no host allows names that long, but the table takes any name it is given).
+    std::string_view HostAt(std::uint32_t offset) const {
+        const char* at = hosts_.data() + offset;
+        std::size_t length = static_cast<unsigned char>(*at);
+        if (length < kLongName) return std::string_view(at + 1, length);
+        std::uint32_t longLength;
+        std::memcpy(&longLength, at + 1, sizeof longLength);
+        return std::string_view(at + 5, longLength);
+    }
+    static constexpr unsigned char kLongName = 0xFF;
+    static void AppendHost(std::string& arena, std::string_view host);
     // The first entry whose host name is not before host in byte order (Size() when none).
     std::size_t PlaceOf(std::string_view host) const;
     void MergeFresh();
+    std::size_t SortFresh();
     // Gives the unnamed present entries their names; Claims answers which entry holds an
-    // 8.3 name and records a new holder.
+    // 8.3 name and records a new holder; noneNamed: no entry had a name before this naming.
     template <typename Claims>
-    void NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unnamed);
+    void NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unnamed, bool noneNamed);
     class KeptClaims;
 
-    std::string hosts_;                // every host name seen, each followed by a NUL
+    // Every host name seen, each as its length and its bytes: a name's length is known
+    // without a scan for its end, and names are compared a word at a time.
+    std::string hosts_;
     std::vector<Name> names_;          // sorted by host name
     struct Fresh {
         std::uint32_t host;  // offset in hosts_

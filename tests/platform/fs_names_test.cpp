@@ -351,6 +351,49 @@ TEST(FsAlias, FewNewNamesGetWhatNamingTheWholeTableGives) {
     EXPECT_EQ(Shown(AssignNames(kept, all)), Shown(AssignNames(whole, all)));
 }
 
+// The entries stand in the byte order of their host names, each name once, whatever the read
+// order: names that share their first 8 or 16 bytes, names that are the start of others,
+// bytes above 0x7F (which sort after ASCII), a name read twice, a name longer than 255 bytes.
+// The host keys handed out stay the names they were while more names arrive, many at once
+// or a few.
+TEST(FsAlias, EntriesStandInTheByteOrderOfTheirNames) {
+    std::vector<std::string> names = {
+        "lib-thing-1.so.1", "lib-thing-10.so.1", "lib-thing-1.so", "lib-thin", "lib-thing",
+        "lib-thing-1.so.1.2", "abcdefghABCDEFGHx", "abcdefghABCDEFGH", "abcdefghABCDEFGHy",
+        "abcdefghABCDEFGI", "a", "A", "\xc3\xa9t\xc3\xa9", "zz", "z\x7f", "z\x80",
+        std::string(300, 'q'), std::string(300, 'q') + "r", std::string(299, 'q'), "same.txt"};
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());  // unsigned byte order, as string compares
+    std::vector<std::string> reads[] = {names, names, sorted};
+    std::reverse(reads[1].begin(), reads[1].end());
+    for (std::vector<std::string>& read : reads) read.push_back("same.txt");
+    for (const std::vector<std::string>& read : reads) {
+        DirTable table;
+        AssignNames(table, read);
+        ASSERT_EQ(table.Size(), sorted.size());
+        for (std::size_t entry = 0; entry < table.Size(); ++entry) {
+            EXPECT_EQ(table.Host(entry), sorted[entry]) << entry;
+            EXPECT_EQ(table.Find(sorted[entry]), entry);
+            EXPECT_EQ(table.HostOfKey(table.HostKey(entry)), sorted[entry]);
+        }
+        std::vector<std::uint32_t> keys;
+        for (std::size_t entry = 0; entry < table.Size(); ++entry) keys.push_back(table.HostKey(entry));
+        // Many names at once, then a few.
+        std::vector<std::string> more = read;
+        for (int i = 0; i < 100; ++i) more.push_back("lib-thing-" + std::to_string(i) + ".so.2");
+        AssignNames(table, more);
+        table.Add("lib-thing-1.so.0");
+        table.Assign();
+        for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(table.HostOfKey(keys[i]), sorted[i]);
+        EXPECT_EQ(table.Size(), sorted.size() + 101);
+        EXPECT_EQ(table.Find("lib-thing-1.so.0"), table.Find("lib-thing-1.so.1") - 1);
+    }
+    // A key that the table did not hand out names nothing.
+    DirTable table;
+    AssignNames(table, {"abc"});
+    EXPECT_EQ(table.HostOfKey(1u << 30), "");
+}
+
 TEST(FsAlias, ManyNamesOnOneBase) {
     std::vector<std::string> names;
     for (int i = 0; i < 2000; ++i) names.push_back("longname_" + std::to_string(i) + ".txt");
