@@ -332,6 +332,55 @@ void DirTable::Leave(std::string_view host) {
     if (entry < names_.size()) present_[entry] = false;
 }
 
+namespace {
+
+// A name added in a read, with eight of its bytes as one number, for sorting.
+struct Keyed {
+    std::uint64_t key;   // eight bytes of the name from the run's depth, zero-padded
+    std::uint32_t host;  // offset in the arena
+    std::uint8_t kind;
+    std::uint8_t rest;   // the bytes left from the depth, 9 when more than eight
+    bool operator<(const Keyed& other) const {
+        if (key != other.key) return key < other.key;
+        if (rest != other.rest) return rest < other.rest;
+        return host < other.host;  // a name added twice: in the order of its additions
+    }
+};
+
+// Sorts count names by key, rest and arena offset, where names of equal key and rest are
+// already in the order of their offsets. Many names go by their bytes, a digit at a time
+// from the last (each pass keeps the order of the one before, so the offsets' order holds
+// among equals; a digit that all share costs no pass); few by comparison.
+void SortKeyed(Keyed* names, std::size_t count, std::vector<Keyed>& scratch) {
+    if (count < 512) {
+        std::sort(names, names + count);
+        return;
+    }
+    if (scratch.size() < count) scratch.resize(count);
+    Keyed* from = names;
+    Keyed* to = scratch.data();
+    auto pass = [&](auto digit) {
+        std::size_t places[256] = {};
+        for (std::size_t i = 0; i < count; ++i) ++places[digit(from[i])];
+        std::size_t at = 0;
+        for (std::size_t& place : places) {
+            if (place == count) return;  // one digit for all
+            std::size_t n = place;
+            place = at;
+            at += n;
+        }
+        for (std::size_t i = 0; i < count; ++i) to[places[digit(from[i])]++] = from[i];
+        std::swap(from, to);
+    };
+    pass([](const Keyed& name) { return name.rest; });
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        pass([shift](const Keyed& name) { return static_cast<unsigned char>(name.key >> shift); });
+    }
+    if (from != names) std::copy(from, from + count, names);
+}
+
+}  // namespace
+
 // Sorts the names added since BeginRead into byte order and keeps one of each name, the
 // place of its first addition with the kind of its last; returns how many are kept, at the
 // front of fresh_. The names are sorted by their first eight bytes as one number, then each
@@ -339,17 +388,6 @@ void DirTable::Leave(std::string_view host) {
 // name and run instead of twice per comparison, which for a large directory misses the
 // cache nearly every time.
 std::size_t DirTable::SortFresh() {
-    struct Keyed {
-        std::uint64_t key;   // eight bytes of the name from the run's depth, zero-padded
-        std::uint32_t host;  // offset in hosts_
-        std::uint8_t kind;
-        std::uint8_t rest;   // the bytes left from the depth, 9 when more than eight
-        bool operator<(const Keyed& other) const {
-            if (key != other.key) return key < other.key;
-            if (rest != other.rest) return rest < other.rest;
-            return host < other.host;  // a name added twice: in the order of its additions
-        }
-    };
     auto keyAt = [this](Keyed& keyed, std::size_t depth) {
         std::string_view host = HostAt(keyed.host);
         std::size_t left = host.size() > depth ? host.size() - depth : 0;
@@ -371,11 +409,11 @@ std::size_t DirTable::SortFresh() {
         std::size_t begin, end, depth;
     };
     std::vector<Run> runs{{0, keyed.size(), 0}};
+    std::vector<Keyed> scratch;
     while (!runs.empty()) {
         Run run = runs.back();
         runs.pop_back();
-        auto first = keyed.begin() + static_cast<std::ptrdiff_t>(run.begin);
-        std::sort(first, keyed.begin() + static_cast<std::ptrdiff_t>(run.end));
+        SortKeyed(keyed.data() + run.begin, run.end - run.begin, scratch);
         // Names that agree on these eight bytes and go on past them are ordered by the next.
         for (std::size_t i = run.begin; i < run.end;) {
             std::size_t j = i + 1;

@@ -290,12 +290,18 @@ Result CollectEntries(const char* pathPattern, std::uint16_t attr, std::deque<Fo
     slots.resize(kept);
     slots.shrink_to_fit();
     full.shrink_to_fit();
-    // In the order of the names' bytes (the order of strcmp on the records' names).
+    // In the order of the names' bytes (the order of strcmp on the records' names). A slot's
+    // name is padded with zeros, which no name holds, so the twelve bytes as two numbers
+    // give that order.
+    auto words = [](const FoundSlot& slot) {
+        std::uint64_t high;
+        std::uint32_t low;
+        std::memcpy(&high, slot.name, 8);
+        std::memcpy(&low, slot.name + 8, 4);
+        return std::make_pair(__builtin_bswap64(high), __builtin_bswap32(low));
+    };
     std::sort(slots.begin() + static_cast<std::ptrdiff_t>(dotRecords), slots.end(),
-              [](const FoundSlot& a, const FoundSlot& b) {
-                  int order = std::memcmp(a.name, b.name, std::min(a.nameLength, b.nameLength));
-                  return order != 0 ? order < 0 : a.nameLength < b.nameLength;
-              });
+              [&words](const FoundSlot& a, const FoundSlot& b) { return words(a) < words(b); });
     return slots.empty() ? kErrNoMoreFiles : kNoError;
 }
 

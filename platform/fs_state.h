@@ -71,7 +71,7 @@ struct FoundRecord {
 // an entry whose status was read keeps its record and identity in the search's `full`, at
 // index `key`.
 struct FoundSlot {
-    char name[12];  // the 8.3 name, nameLength bytes of it, without a NUL
+    char name[12];  // the 8.3 name, nameLength bytes of it, then zeros (no NUL after a full 12)
     std::uint8_t nameLength;
     bool full;
     std::uint16_t attr;

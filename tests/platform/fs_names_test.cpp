@@ -388,6 +388,30 @@ TEST(FsAlias, EntriesStandInTheByteOrderOfTheirNames) {
         EXPECT_EQ(table.Size(), sorted.size() + 101);
         EXPECT_EQ(table.Find("lib-thing-1.so.0"), table.Find("lib-thing-1.so.1") - 1);
     }
+    // A directory of thousands, read in a scrambled order with some names twice: runs of
+    // names that share 8, 16 and 24 bytes, names that end inside a shared run, bytes that
+    // differ only in their top bit.
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i) {
+        std::string n = std::to_string(i * 7919 % 3001);
+        switch (i % 6) {
+            case 0: many.push_back("lib-thing-" + n + ".so.1"); break;
+            case 1: many.push_back("abcdefghijklmnopqrstuvwx" + n); break;
+            case 2: many.push_back("abcdefghijklmnop" + n.substr(0, 1)); break;
+            case 3: many.push_back(std::string(1, static_cast<char>(0x41 + i % 3 * 0x40)) + n); break;
+            case 4: many.push_back("f" + n); break;
+            default: many.push_back(many[static_cast<std::size_t>(i) / 2]); break;
+        }
+    }
+    std::vector<std::string> unique = many;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    DirTable large;
+    AssignNames(large, many);
+    ASSERT_EQ(large.Size(), unique.size());
+    for (std::size_t entry = 0; entry < large.Size(); ++entry) {
+        ASSERT_EQ(large.Host(entry), unique[entry]) << entry;
+    }
     // A key that the table did not hand out names nothing.
     DirTable table;
     AssignNames(table, {"abc"});
