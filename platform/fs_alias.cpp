@@ -220,11 +220,11 @@ public:
     void Claim(const DosKey& /*dos, the name last asked about*/, std::uint32_t holder) {
         std::vector<Claimed>& claimed = table_.claimed_;
         if (holder_ != kNone) {
-            Claimed old{hash_, table_.names_[holder_].host};
+            Claimed old{hash_, table_.names_[holder_].Host()};
             auto at = std::lower_bound(claimed.begin(), claimed.end(), old);
             if (at != claimed.end() && at->hash == old.hash && at->host == old.host) claimed.erase(at);
         }
-        Claimed mine{hash_, table_.names_[holder].host};
+        Claimed mine{hash_, table_.names_[holder].Host()};
         claimed.insert(std::lower_bound(claimed.begin(), claimed.end(), mine), mine);
         holder_ = holder;
     }
@@ -261,24 +261,24 @@ void DirTable::AppendHost(std::string& arena, std::string_view host) {
 std::size_t DirTable::PlaceOf(std::string_view host) const {
     auto it = std::lower_bound(names_.begin(), names_.end(), host,
                                [&](const Name& name, std::string_view wanted) {
-                                   return CompareBytes(HostAt(name.host), wanted) < 0;
+                                   return CompareBytes(HostAt(name.Host()), wanted) < 0;
                                });
     return static_cast<std::size_t>(it - names_.begin());
 }
 
 std::size_t DirTable::Find(std::string_view host) const {
     std::size_t place = PlaceOf(host);
-    return place < names_.size() && HostAt(names_[place].host) == host ? place : names_.size();
+    return place < names_.size() && HostAt(names_[place].Host()) == host ? place : names_.size();
 }
 
 bool DirTable::DosName(std::size_t entry, std::string& dos) const {
     const Name& name = names_[entry];
-    if (name.alias == kNoName) return false;
-    std::string_view host = HostAt(name.host);
-    if (name.alias == kPlain) return PlainName(host, dos);
+    if (name.Alias() == kNoName) return false;
+    std::string_view host = HostAt(name.Host());
+    if (name.Alias() == kPlain) return PlainName(host, dos);
     std::string base, extension;
     AliasParts(host, base, extension);
-    dos = AliasName(base, extension, name.alias);
+    dos = AliasName(base, extension, name.Alias());
     return true;
 }
 
@@ -299,27 +299,26 @@ void DirTable::KeepClaims(bool allowed) {
 
 void DirTable::BeginRead() {
     hostsBefore_ = hosts_.size();
-    presentBefore_.swap(present_);
-    kindsBefore_.swap(kinds_);
-    present_.assign(names_.size(), false);
-    kinds_.assign(names_.size(), kUnlisted);
+    before_.resize(names_.size());
+    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
+        before_[entry] = names_[entry].State();
+        names_[entry].SetState(kUnlisted);  // not present
+    }
     fresh_.clear();
 }
 
 void DirTable::CancelRead() {
     fresh_.clear();
     hosts_.resize(hostsBefore_);
-    present_.swap(presentBefore_);
-    kinds_.swap(kindsBefore_);
-    presentBefore_.clear();
-    kindsBefore_.clear();
+    for (std::size_t entry = 0; entry < before_.size(); ++entry) names_[entry].SetState(before_[entry]);
+    std::vector<std::uint8_t>().swap(before_);
 }
 
 void DirTable::Add(std::string_view host, ListedKind kind) {
     std::size_t entry = Find(host);
     if (entry < names_.size()) {
-        present_[entry] = true;
-        kinds_[entry] = static_cast<std::uint8_t>(kind);
+        names_[entry].SetKind(static_cast<std::uint8_t>(kind));
+        names_[entry].SetPresent(true);
         return;
     }
     fresh_.push_back(Fresh{static_cast<std::uint32_t>(hosts_.size()), static_cast<std::uint8_t>(kind)});
@@ -329,7 +328,7 @@ void DirTable::Add(std::string_view host, ListedKind kind) {
 void DirTable::Leave(std::string_view host) {
     MergeFresh();  // a name added and gone before Assign is gone
     std::size_t entry = Find(host);
-    if (entry < names_.size()) present_[entry] = false;
+    if (entry < names_.size()) names_[entry].SetPresent(false);
 }
 
 namespace {
@@ -392,7 +391,7 @@ std::size_t DirTable::SortFresh() {
         std::string_view host = HostAt(keyed.host);
         std::size_t left = host.size() > depth ? host.size() - depth : 0;
         unsigned char bytes[8] = {};
-        std::memcpy(bytes, host.data() + depth, std::min<std::size_t>(left, 8));
+        if (left > 0) std::memcpy(bytes, host.data() + depth, std::min<std::size_t>(left, 8));
         std::uint64_t key;
         std::memcpy(&key, bytes, 8);
         keyed.key = __builtin_bswap64(key);
@@ -479,39 +478,22 @@ void DirTable::MergeFresh() {
         // A few names into many: each goes into its place.
         for (const Fresh& fresh : fresh_) {
             auto place = static_cast<std::ptrdiff_t>(PlaceOf(HostAt(fresh.host)));
-            names_.insert(names_.begin() + place, Name{fresh.host, kNoName});
-            present_.insert(present_.begin() + place, true);
-            kinds_.insert(kinds_.begin() + place, fresh.kind);
+            names_.insert(names_.begin() + place, Name(fresh.host, fresh.kind));
         }
         fresh_.clear();
         return;
     }
     std::vector<Name> merged;
-    std::vector<bool> present;
-    std::vector<std::uint8_t> kinds;
     merged.reserve(names_.size() + fresh_.size());
-    present.reserve(names_.size() + fresh_.size());
-    kinds.reserve(names_.size() + fresh_.size());
     std::size_t old = 0;
     for (const Fresh& fresh : fresh_) {
-        while (old < names_.size() && compare(names_[old].host, fresh.host) < 0) {
-            merged.push_back(names_[old]);
-            present.push_back(present_[old]);
-            kinds.push_back(kinds_[old]);
-            ++old;
+        while (old < names_.size() && compare(names_[old].Host(), fresh.host) < 0) {
+            merged.push_back(names_[old++]);
         }
-        merged.push_back(Name{fresh.host, kNoName});
-        present.push_back(true);
-        kinds.push_back(fresh.kind);
+        merged.push_back(Name(fresh.host, fresh.kind));
     }
-    for (; old < names_.size(); ++old) {
-        merged.push_back(names_[old]);
-        present.push_back(present_[old]);
-        kinds.push_back(kinds_[old]);
-    }
+    merged.insert(merged.end(), names_.begin() + static_cast<std::ptrdiff_t>(old), names_.end());
     names_ = std::move(merged);
-    present_ = std::move(present);
-    kinds_ = std::move(kinds);
     fresh_.clear();
     fresh_.shrink_to_fit();
 }
@@ -520,16 +502,17 @@ void DirTable::MergeFresh() {
 constexpr std::size_t kFewNames = 8;
 
 void DirTable::Assign() {
+    std::vector<std::uint8_t>().swap(before_);  // the read is whole: nothing to go back to
     MergeFresh();
     // The present entries without a name, in byte order.
     std::vector<std::uint32_t> unnamed;
     std::size_t named = 0;
     for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-        if (names_[entry].alias != kNoName) ++named;
+        if (names_[entry].Alias() != kNoName) ++named;
     }
     unnamed.reserve(names_.size() - named);  // at once: a list grown by doubling peaks at 3 x
     for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-        if (names_[entry].alias == kNoName && present_[entry]) {
+        if (names_[entry].Alias() == kNoName && names_[entry].Present()) {
             unnamed.push_back(static_cast<std::uint32_t>(entry));
         }
     }
@@ -544,7 +527,7 @@ void DirTable::Assign() {
             claimed_.clear();
             claimed_.reserve(named);
             for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-                if (DosName(entry, dos)) claimed_.push_back(Claimed{HashOf(KeyOf(dos)), names_[entry].host});
+                if (DosName(entry, dos)) claimed_.push_back(Claimed{HashOf(KeyOf(dos)), names_[entry].Host()});
             }
             std::sort(claimed_.begin(), claimed_.end());
             claimedKept_ = true;
@@ -575,8 +558,8 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
     // Gives the entry the name key, whose holder was just asked; an entry that held it loses it.
     auto give = [&](std::uint32_t holder, const DosKey& key, std::uint32_t entry, std::uint32_t alias) {
         claims.Claim(key, entry);
-        if (holder != kNone) names_[holder].alias = kNoName;
-        names_[entry].alias = alias;
+        if (holder != kNone) names_[holder].SetAlias(kNoName);
+        names_[entry].SetAlias(alias);
     };
 
     // Plain names: those already in upper case first, then their case variants, each in
@@ -611,7 +594,7 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
             PlainName(Host(unnamed[i]), dos);
             DosKey key = KeyOf(dos);
             std::uint32_t holder = claims.Holder(key);
-            if (holder != kNone && present_[holder]) {
+            if (holder != kNone && names_[holder].Present()) {
                 aliased.push_back(unnamed[i]);
             } else {
                 give(holder, key, unnamed[i], kPlain);
@@ -634,7 +617,7 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
         for (unsigned width = 1; width <= FirstFree::kWidths && !given; ++width) {
             unsigned& n = firstFree.Of(base, extension, width);
             if (free && n <= FirstFree::Highest(width)) {
-                names_[entry].alias = n++;
+                names_[entry].SetAlias(n++);
                 given = true;
                 break;
             }
