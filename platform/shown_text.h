@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -30,32 +28,5 @@ std::string PlatShowText(std::string_view text, TextShow show);
 // Writes text to stream as PlatTextShowOf the stream's descriptor has it. False when the
 // write failed.
 bool PlatWriteText(std::FILE* stream, std::string_view text);
-
-// An output stream that writes everything through PlatShowText to a standard stream: for a
-// program whose every message goes to one stream (Zkcomp's report). Flushing it flushes the
-// standard stream.
-class ShownTextStream : public std::ostream {
-public:
-    explicit ShownTextStream(std::FILE* stream);
-    ~ShownTextStream() override;
-
-private:
-    class Buffer : public std::streambuf {
-    public:
-        explicit Buffer(std::FILE* stream);
-
-    protected:
-        int_type overflow(int_type c) override;
-        int sync() override;
-
-    private:
-        int Push();
-
-        std::FILE* stream_;
-        TextShow show_;
-        char bytes_[4096];
-    };
-    Buffer buffer_;
-};
 
 }  // namespace zk

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/replace.h"
-#include "platform/shown_text.h"
+#include "platform/shown_text_stream.h"
 #include "toolkit/paths.h"
 #include "zkcomp/compiler.h"
 #include "zkcomp/decompiler.h"

@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/console.h"
+#include "platform/cpu.h"
 #include "toolkit/lineedit.h"
 #include "toolkit/screen.h"
 #include "zkd/textview.h"
@@ -228,7 +229,7 @@ std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std:
     const std::size_t limit = count - m;  // the last place a match can start
     std::size_t i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = PlatHasAvx2();
     if (wide) {
         bool found = false;
         i = FindWide(bytes, limit, pattern, fold, &found);

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/cp437.h"
-#include "platform/shown_text.h"
+#include "platform/shown_text_stream.h"
 #include "tests/platform/terminal_pty.h"
 
 namespace zk {
