@@ -193,7 +193,23 @@ Result TerminalConsole::Open() {
         tcsetattr(inFd_, TCSANOW, &raw);
     }
 
-    kitty_ = settings_.probeKeyboard && Probe();
+    if (settings_.probeKeyboard) {
+        // The keyboard protocol query, then a primary device attributes request that every
+        // terminal answers: a protocol reply before the attributes means support. The
+        // answer is taken only when the console next writes or reads (SettleProbe), so that
+        // the terminal's round trip overlaps what the program does before its first frame
+        // (a directory read); the bytes on the terminal come in the same order as if the
+        // console had waited here.
+        WriteAll("\x1b[?u\x1b[c");
+        probeDeadline_ = NowMs() + settings_.probeTimeoutMs;
+        probePending_ = true;
+    } else {
+        WriteModes();
+    }
+    return 0;
+}
+
+void TerminalConsole::WriteModes() {
     std::string modes = controls_.keypadOn;
     if (kitty_) modes += kKittyPush;
     if (cursorType_.attr == kHidden) modes += controls_.hideCursor;
@@ -204,21 +220,24 @@ Result TerminalConsole::Open() {
         decoder_.Feed(typedAhead_.data(), typedAhead_.size(), NowMs());
         typedAhead_.clear();
     }
-    return 0;
+}
+
+void TerminalConsole::SettleProbe() {
+    if (!probePending_) return;
+    probePending_ = false;
+    kitty_ = Probe();
+    WriteModes();
 }
 
 bool TerminalConsole::Probe() {
-    // The keyboard protocol query, then a primary device attributes request that every
-    // terminal answers: a protocol reply before the attributes means support.
-    WriteAll("\x1b[?u\x1b[c");
     std::string bytes;
     bool kitty = false;
-    std::uint32_t deadline = NowMs() + settings_.probeTimeoutMs;
     for (;;) {
         if (!kitty) kitty = TakeReply(bytes, 'u');
         if (TakeReply(bytes, 'c')) break;
-        int left = MsUntil(deadline, NowMs());
-        if (left == 0) break;
+        // Past the deadline the poll still takes what has come: a program whose work
+        // before its first frame outlasted the timeout finds the answer waiting.
+        int left = MsUntil(probeDeadline_, NowMs());
         pollfd in{inFd_, POLLIN, 0};
         int ready = poll(&in, 1, left);
         if (ready < 0 && errno == EINTR) continue;
@@ -276,6 +295,7 @@ void TerminalConsole::BuildRestore() {
 
 void TerminalConsole::Close() {
     if (!open_) return;
+    SettleProbe();
     SignalHold hold;
     RestoreDetach(this);
     // The leftover input goes with TCSAFLUSH, so no key bytes reach the shell.
@@ -430,6 +450,7 @@ Result TerminalConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t le
 Result TerminalConsole::WriteCellCodes(const std::uint8_t* cells, const char32_t* codes,
                                        std::uint16_t len, std::uint16_t row, std::uint16_t col) {
     if (Result r = Open()) return r;
+    SettleProbe();
     ResumeIfNeeded();
     std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
     std::string body;
@@ -478,6 +499,7 @@ Result TerminalConsole::ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std
 
 Result TerminalConsole::SetCurPos(std::uint16_t row, std::uint16_t col) {
     if (Result r = Open()) return r;
+    SettleProbe();
     if (row >= rows_ || col >= kColumns) return kErrInvalidParameter;
     cursorPlaced_ = true;
     cursorRow_ = row;
@@ -506,6 +528,7 @@ Result TerminalConsole::GetCurType(CursorType& type) {
 
 Result TerminalConsole::SetCurType(const CursorType& type) {
     if (Result r = Open()) return r;
+    SettleProbe();
     bool wasHidden = cursorType_.attr == kHidden;
     bool hide = type.attr == kHidden;
     std::string before = CursorShapeSequence();
@@ -558,6 +581,7 @@ void TerminalConsole::ReadInput() {
 Result TerminalConsole::CharIn(KeyRecord& key, std::uint16_t wait) {
     key = KeyRecord{};
     if (Result r = Open()) return r;
+    SettleProbe();
     for (;;) {
         ResumeIfNeeded();
         if (repaintDue_) {  // resized or continued while waiting: repaint at once
@@ -606,6 +630,7 @@ Result TerminalConsole::CharIn(KeyRecord& key, std::uint16_t wait) {
 Result TerminalConsole::Peek(KeyRecord& key) {
     key = KeyRecord{};
     if (Result r = Open()) return r;
+    SettleProbe();
     ReadInput();
     std::uint32_t now = NowMs();
     if (decoder_.Pending() && MsUntil(decoder_.Deadline(), now) == 0) decoder_.Timeout(now);
@@ -619,6 +644,7 @@ Result TerminalConsole::Peek(KeyRecord& key) {
 
 Result TerminalConsole::FlushKeys() {
     if (Result r = Open()) return r;
+    SettleProbe();
     ReadInput();
     decoder_.Clear();
     tcflush(inFd_, TCIFLUSH);
@@ -628,6 +654,7 @@ Result TerminalConsole::FlushKeys() {
 void TerminalConsole::Bell() {
     // A terminal of a type the console refused gets nothing at all.
     if (failed_ == kErrTerminalType) return;
+    SettleProbe();
     if (open_ || isatty(outFd_) != 0) WriteAll("\a");
 }
 

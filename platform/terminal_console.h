@@ -63,13 +63,21 @@ public:
     // Figures for tests and the benchmark.
     const TerminalSettings& Settings() const { return settings_; }
     bool IsOpen() const { return open_; }
+    // Whether the keyboard protocol is on; false until the probe's answer has been taken.
     bool KittyKeys() const { return kitty_; }
+    // Whether the probe's answer is still to be taken (at the next write or read).
+    bool ProbePending() const { return probePending_; }
     std::uint64_t BytesWritten() const { return bytesWritten_; }
     std::uint64_t Writes() const { return writes_; }
 
 private:
     void Fail(Result code, const std::string& message);
+    // Waits for the probe's answer (until its deadline) and takes what came before it.
     bool Probe();
+    // Takes the probe's answer if it is pending, then writes the console's modes: done
+    // before anything else reaches the terminal or is read from it.
+    void SettleProbe();
+    void WriteModes();
     void WriteAll(const std::string& bytes);
     void Repaint(std::string& body);
     void Frame(std::string& body);
@@ -93,6 +101,8 @@ private:
     termios saved_{};              // the terminal's modes before Open
     Result failed_ = 0;
     bool kitty_ = false;
+    bool probePending_ = false;    // the probe is written, its answer not yet taken
+    std::uint32_t probeDeadline_ = 0;
     bool knowsShape_ = true;  // the terminal takes DECSCUSR
 
     std::uint16_t rows_ = 25;

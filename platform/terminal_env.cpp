@@ -155,6 +155,21 @@ bool LocaleIsUtf8() {
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
     };
+    // The name that decides the character set, as the C library takes it: LC_ALL, LC_CTYPE,
+    // LANG, the first one set and not empty. The C locale, and a name that says UTF-8, need
+    // no locale loaded (its files read and mapped, at every start): loading gives the same.
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+        return false;
+    }
+    if (isUtf8(name)) return true;
     // A private locale object, so the program's own locale (the C locale) stays as it is.
     locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (locale != static_cast<locale_t>(nullptr)) {
@@ -162,12 +177,7 @@ bool LocaleIsUtf8() {
         freelocale(locale);
         return utf8;
     }
-    // The locale is named but not installed: believe its name.
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return isUtf8(value);
-    }
-    return false;
+    return false;  // named, not installed, and its name does not say UTF-8
 }
 
 TerminalSettings TerminalSettings::FromEnvironment() {

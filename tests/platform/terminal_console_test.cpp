@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -494,14 +495,32 @@ TEST_F(TerminalTest, BellIsTheTerminalBell) {
     EXPECT_EQ(Output(), "\a");
 }
 
-// The keyboard probe: the terminal's replies arrive from a thread playing the terminal.
+// The keyboard probe: the terminal's replies arrive from a thread playing the terminal. Open
+// writes the queries and goes on; the answer is taken at the first write or read, after the
+// program's own work, and the terminal sees the same bytes in the same order as from a
+// console that waited for the answer in Open.
 struct ProbeCase {
     const char* reply;  // nullptr: the terminal says nothing
     bool kitty;
-    char typed;         // a key that arrives among the replies, 0 for none
+    const char* typed;  // keys that arrive among the replies or after them, in order
+    int workMs;         // the program's work between Open and its first write
 };
 
 class TerminalProbe : public TerminalTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+// What a console that does not probe writes for Open and a first frame of "AB" at the top
+// left, with the protocol's push where a terminal that offers it gets one.
+std::string UnprobedFirstFrame(bool kitty) {
+    Pty pty;
+    TerminalConsole console(pty.Slave(), pty.Slave(), -1, QuietSettings());
+    EXPECT_EQ(console.Open(), 0);
+    EXPECT_EQ(Write(console, "AB", 0, 0), 0);
+    std::string bytes = pty.ReadCount(static_cast<std::size_t>(console.BytesWritten()));
+    console.Close();
+    EXPECT_EQ(bytes.compare(0, 2, "\x1b="), 0) << bytes;
+    if (kitty) bytes.insert(2, "\x1b[>1u");
+    return bytes;
+}
 
 TEST_P(TerminalProbe, TurnsTheKittyProtocolOnOnlyWhenTheTerminalSaysSo) {
     const ProbeCase& c = GetParam();
@@ -516,20 +535,24 @@ TEST_P(TerminalProbe, TurnsTheKittyProtocolOnOnlyWhenTheTerminalSaysSo) {
     });
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(console.Open(), 0);
-    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(console.ProbePending());
     terminal.join();
     EXPECT_EQ(query, "\x1b[?u\x1b[c");
-    EXPECT_EQ(console.KittyKeys(), c.kitty);
-    if (c.reply == nullptr) {
-        EXPECT_GE(took, std::chrono::milliseconds(50));
-    }
     read_ = query.size();
-    std::string modes = Output();
-    EXPECT_EQ(modes.find("\x1b[>1u") != std::string::npos, c.kitty) << modes;
-    if (c.typed != 0) {
-        KeyRecord key;
-        ASSERT_EQ(console.CharIn(key, 1), 0);
-        EXPECT_EQ(key.chr, c.typed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.workMs));
+    ASSERT_EQ(Write(console, "AB", 0, 0), 0);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(console.ProbePending());
+    EXPECT_EQ(console.KittyKeys(), c.kitty);
+    if (c.reply == nullptr) {  // a terminal that never answers costs the timeout, no more
+        EXPECT_GE(took, std::chrono::milliseconds(55));
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
+    }
+    EXPECT_EQ(Output(), UnprobedFirstFrame(c.kitty));
+    for (const char* key = c.typed; *key != '\0'; ++key) {
+        KeyRecord record;
+        ASSERT_EQ(console.CharIn(record, 1), 0);
+        EXPECT_EQ(record.chr, *key);
     }
     console.Close();
     EXPECT_EQ(Output().find("\x1b[<u") != std::string::npos, c.kitty);
@@ -537,11 +560,52 @@ TEST_P(TerminalProbe, TurnsTheKittyProtocolOnOnlyWhenTheTerminalSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, TerminalProbe,
-    ::testing::Values(ProbeCase{"\x1b[?0u\x1b[?62;22c", true, 0},
-                      ProbeCase{"\x1b[?62;22c", false, 0},
-                      ProbeCase{"k\x1b[?1;2c", false, 'k'},
-                      ProbeCase{"\x1b[?1u", true, 0},  // DA lost: the protocol reply is enough
-                      ProbeCase{nullptr, false, 0}));
+    ::testing::Values(ProbeCase{"\x1b[?0u\x1b[?62;22c", true, "", 0},
+                      ProbeCase{"\x1b[?62;22c", false, "", 0},
+                      ProbeCase{"k\x1b[?1;2c", false, "k", 0},
+                      ProbeCase{"\x1b[?62;22cxy", false, "xy", 0},
+                      ProbeCase{"j\x1b[?62;22cz", false, "jz", 80},
+                      ProbeCase{"\x1b[?1u", true, "", 0},  // DA lost: the protocol reply is enough
+                      // The work outlasts the timeout: the answer waiting is still taken.
+                      ProbeCase{"\x1b[?0u\x1b[?62;22c", true, "", 120},
+                      ProbeCase{nullptr, false, "", 0}));
+
+// Open leaves the answer for later: a terminal that says nothing delays the first write by
+// the probe's timeout, not Open; a read waits for it as a write does, and Close too.
+TEST_F(TerminalTest, TheProbesAnswerIsTakenAtTheFirstWriteOrReadNotInOpen) {
+    struct Step {
+        const char* name;
+        std::function<void(TerminalConsole&)> first;
+    };
+    const Step steps[] = {
+        {"write", [](TerminalConsole& console) { EXPECT_EQ(Write(console, "AB", 0, 0), 0); }},
+        {"read",
+         [](TerminalConsole& console) {
+             KeyRecord key;
+             EXPECT_EQ(console.CharIn(key, kIoNoWait), 0);
+         }},
+        {"close", [](TerminalConsole& console) { console.Close(); }},
+    };
+    for (const Step& step : steps) {
+        Pty pty;
+        TerminalSettings settings = QuietSettings();
+        settings.probeKeyboard = true;
+        settings.probeTimeoutMs = 400;
+        TerminalConsole console(pty.Slave(), pty.Slave(), -1, settings);
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(console.Open(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
+            << step.name;
+        // Nothing but the queries is out before the answer is taken.
+        EXPECT_EQ(pty.ReadQuiet(30, 200), "\x1b[?u\x1b[c") << step.name;
+        step.first(console);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400))
+            << step.name;
+        EXPECT_FALSE(console.ProbePending()) << step.name;
+        EXPECT_EQ(pty.ReadQuiet(30, 500).compare(0, 2, "\x1b="), 0) << step.name;
+        console.Close();
+    }
+}
 
 // Environment variables set for one test and put back afterwards.
 class ScopedEnv {
@@ -602,20 +666,36 @@ TEST(TerminalSettingsTest, ReadFromTheEnvironment) {
 
 TEST(TerminalSettingsTest, LocaleCharacterSet) {
     struct Case {
-        const char* lcAll;
+        const char* lcAll;  // nullptr: unset
+        const char* lcCtype;
+        const char* lang;
         bool utf8;
     };
     const Case cases[] = {
-        {"C", false},
-        {"POSIX", false},
-        {"C.UTF-8", true},
-        {"zz_ZZ.UTF-8", true},  // named but not installed: its name decides
-        {"zz_ZZ.ISO-8859-1", false},
+        {"C", nullptr, nullptr, false},
+        {"POSIX", nullptr, nullptr, false},
+        {"C.UTF-8", nullptr, nullptr, true},
+        {"C.utf8", nullptr, nullptr, true},
+        {"zz_ZZ.UTF-8", nullptr, nullptr, true},  // named but not installed: its name decides
+        {"zz_ZZ.ISO-8859-1", nullptr, nullptr, false},
+        {"zz_ZZ", nullptr, nullptr, false},
+        // The first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides.
+        {"C", "C.UTF-8", "C.UTF-8", false},
+        {"", "C.UTF-8", "C", true},
+        {nullptr, "", "C.UTF-8", true},
+        {nullptr, "POSIX", "C.UTF-8", false},
+        {nullptr, nullptr, "C.UTF-8", true},
+        {nullptr, nullptr, nullptr, false},
+        {"", "", "", false},
     };
     for (const Case& c : cases) {
         ScopedEnv env;
         env.Set("LC_ALL", c.lcAll);
-        EXPECT_EQ(LocaleIsUtf8(), c.utf8) << c.lcAll;
+        env.Set("LC_CTYPE", c.lcCtype);
+        env.Set("LANG", c.lang);
+        EXPECT_EQ(LocaleIsUtf8(), c.utf8) << (c.lcAll ? c.lcAll : "-") << " "
+                                          << (c.lcCtype ? c.lcCtype : "-") << " "
+                                          << (c.lang ? c.lang : "-");
     }
 }
 

@@ -115,6 +115,38 @@ TEST_F(ZkdTmux, StartsWithoutArgumentsAndLeavesWithEsc) {
     Leave();
 }
 
+// Keys typed before the program reads the terminal's answer to its keyboard probe are kept,
+// and the terminal gets the probe, then the console's modes, then the first frame.
+TEST_F(ZkdTmux, KeysTypedBeforeTheFirstListAreKeptAndTheProbeComesFirst) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) drive_.Write("work/" + std::string(name), "");
+    std::string output = drive_ / "pane.out";
+    // The shell waits before it starts Zkd: the keys are in the terminal's input by then.
+    std::string command = "cd " + ShellQuote(drive_ / "work") + " && sleep 0.5 && " +
+                          ShellQuote(std::string(ZK_BIN_DIR) + "/Zkd");
+    session_ = std::make_unique<TmuxSession>(
+        command, std::map<std::string, std::string>{{"ZK_DRIVES", ConfinedDrives(drive_.Path())}});
+    session_->PipeOutput(output);
+    Keys("Down");
+    Keys("Down");
+    ASSERT_TRUE(WaitFor("files    4")) << session_->ScreenText();
+    auto end = std::chrono::steady_clock::now() + kWait;
+    while (session_->Cursor() != std::make_pair(4, 1) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_EQ(session_->Cursor(), std::make_pair(4, 1)) << session_->ScreenText();
+    EXPECT_NE(Row(4).find("C        TXT"), std::string::npos) << Row(4);
+    Leave();
+    std::string bytes = drive_.Read("pane.out");
+    std::size_t probe = bytes.find("\x1b[?u\x1b[c");
+    ASSERT_NE(probe, std::string::npos);
+    std::size_t frame = bytes.find("\x1b[?2026h");
+    ASSERT_NE(frame, std::string::npos);
+    EXPECT_LT(probe, frame);
+    // Only the echo of the typed keys comes before the probe; the modes follow it at once.
+    EXPECT_EQ(bytes.find_first_not_of("^[B"), probe) << bytes.substr(0, probe + 7);
+    EXPECT_EQ(bytes.compare(probe + 7, 2, "\x1b="), 0) << bytes.substr(probe, 40);
+}
+
 TEST_F(ZkdTmux, SwitchSubDirectoryAndMissingDirectory) {
     drive_.Write("work/b.a", "");
     drive_.Write("work/a.b", "");
