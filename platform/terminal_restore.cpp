@@ -44,13 +44,16 @@ void ForEachEndSignal(Each each) {
 }
 
 // Every signal the handlers take: held back while their state changes, and while one of them
-// runs.
-sigset_t HandledSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    ForEachEndSignal([&](int sig, bool) { sigaddset(&set, sig); });
-    for (int sig : kOtherSignals) sigaddset(&set, sig);
-    return set;
+// runs. Made once (the first call is the console's open, never a handler).
+const sigset_t& HandledSignals() {
+    static const sigset_t handled = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        ForEachEndSignal([&](int sig, bool) { sigaddset(&set, sig); });
+        for (int sig : kOtherSignals) sigaddset(&set, sig);
+        return set;
+    }();
+    return handled;
 }
 
 // A byte string that a signal handler may write: filled while signals can arrive, so there
@@ -106,12 +109,13 @@ void ReenterTerminal() {
     handlerState.reenterLater = 0;
 }
 
-void SetAction(int sig, void (*handler)(int), int flags) {
+// Sets the handler of sig; previous, when given, gets the one it had.
+int SetAction(int sig, void (*handler)(int), int flags, struct sigaction* previous = nullptr) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = HandledSignals();
     action.sa_flags = flags;
-    sigaction(sig, &action, nullptr);
+    return sigaction(sig, &action, previous);
 }
 
 void OnEndSignal(int sig) {
@@ -150,24 +154,23 @@ void OnContinue(int) {
 
 void OnResize(int) { handlerState.disturbed = 1; }
 
+// Called with the handled signals held back (SignalHold): each handler is set in the call
+// that reads the one before it, and a signal that was ignored gets its SIG_IGN back before
+// it can arrive (a pending one is then discarded, as it would have been).
 void InstallHandlers() {
-    ForEachEndSignal([](int sig, bool fault) {
-        if (sigaction(sig, nullptr, &handlerState.previous[sig]) != 0) return;
-        if (!fault && handlerState.previous[sig].sa_handler == SIG_IGN) return;
-        SetAction(sig, OnEndSignal, 0);
+    auto install = [](int sig, void (*handler)(int), int flags, bool keepIgnored) {
+        struct sigaction& previous = handlerState.previous[sig];
+        if (SetAction(sig, handler, flags, &previous) != 0) return;
+        if (keepIgnored && previous.sa_handler == SIG_IGN) {
+            sigaction(sig, &previous, nullptr);
+            return;
+        }
         handlerState.installed[sig] = true;
-    });
-    sigaction(SIGTSTP, nullptr, &handlerState.previous[SIGTSTP]);
-    if (handlerState.previous[SIGTSTP].sa_handler != SIG_IGN) {  // no job control: never stopped
-        SetAction(SIGTSTP, OnStop, SA_RESTART);
-        handlerState.installed[SIGTSTP] = true;
-    }
-    sigaction(SIGCONT, nullptr, &handlerState.previous[SIGCONT]);
-    SetAction(SIGCONT, OnContinue, SA_RESTART);
-    handlerState.installed[SIGCONT] = true;
-    sigaction(SIGWINCH, nullptr, &handlerState.previous[SIGWINCH]);
-    SetAction(SIGWINCH, OnResize, SA_RESTART);
-    handlerState.installed[SIGWINCH] = true;
+    };
+    ForEachEndSignal([&](int sig, bool fault) { install(sig, OnEndSignal, 0, !fault); });
+    install(SIGTSTP, OnStop, SA_RESTART, true);  // ignored: no job control, never stopped
+    install(SIGCONT, OnContinue, SA_RESTART, false);
+    install(SIGWINCH, OnResize, SA_RESTART, false);
 }
 
 void RemoveHandlers() {
