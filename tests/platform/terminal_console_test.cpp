@@ -597,12 +597,14 @@ TEST_F(TerminalTest, TheProbesAnswerIsTakenAtTheFirstWriteOrReadNotInOpen) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
             << step.name;
         // Nothing but the queries is out before the answer is taken.
-        EXPECT_EQ(pty.ReadQuiet(30, 200), "\x1b[?u\x1b[c") << step.name;
+        EXPECT_EQ(pty.ReadUntil("\x1b[c", 2000), "\x1b[?u\x1b[c") << step.name;
+        EXPECT_EQ(pty.ReadQuiet(30, 100), "") << step.name;
         step.first(console);
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400))
+        // The deadline is kept in whole milliseconds.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(398))
             << step.name;
         EXPECT_FALSE(console.ProbePending()) << step.name;
-        EXPECT_EQ(pty.ReadQuiet(30, 500).compare(0, 2, "\x1b="), 0) << step.name;
+        EXPECT_EQ(pty.ReadUntil("\x1b=", 2000).compare(0, 2, "\x1b="), 0) << step.name;
         console.Close();
     }
 }
