@@ -220,11 +220,11 @@ public:
     void Claim(const DosKey& /*dos, the name last asked about*/, std::uint32_t holder) {
         std::vector<Claimed>& claimed = table_.claimed_;
         if (holder_ != kNone) {
-            Claimed old{hash_, table_.names_[holder_].Host()};
+            Claimed old{hash_, table_.HostOffset(holder_)};
             auto at = std::lower_bound(claimed.begin(), claimed.end(), old);
             if (at != claimed.end() && at->hash == old.hash && at->host == old.host) claimed.erase(at);
         }
-        Claimed mine{hash_, table_.names_[holder].Host()};
+        Claimed mine{hash_, table_.HostOffset(holder)};
         claimed.insert(std::lower_bound(claimed.begin(), claimed.end(), mine), mine);
         holder_ = holder;
     }
@@ -259,33 +259,53 @@ void DirTable::AppendHost(std::string& arena, std::string_view host) {
 }
 
 std::size_t DirTable::PlaceOf(std::string_view host) const {
-    auto it = std::lower_bound(names_.begin(), names_.end(), host,
-                               [&](const Name& name, std::string_view wanted) {
-                                   return CompareBytes(HostAt(name.Host()), wanted) < 0;
-                               });
-    return static_cast<std::size_t>(it - names_.begin());
+    std::size_t first = 0;
+    std::size_t count = Size();
+    while (count > 0) {
+        std::size_t half = count / 2;
+        if (CompareBytes(Host(first + half), host) < 0) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    return first;
 }
 
 std::size_t DirTable::Find(std::string_view host) const {
     std::size_t place = PlaceOf(host);
-    return place < names_.size() && HostAt(names_[place].Host()) == host ? place : names_.size();
+    return place < Size() && Host(place) == host ? place : Size();
 }
 
 bool DirTable::DosName(std::size_t entry, std::string& dos) const {
-    const Name& name = names_[entry];
-    if (name.Alias() == kNoName) return false;
-    std::string_view host = HostAt(name.Host());
-    if (name.Alias() == kPlain) return PlainName(host, dos);
+    std::uint32_t alias = states_[entry].Alias();
+    if (alias == kNoName) return false;
+    std::string_view host = Host(entry);
+    if (alias == kPlain) return PlainName(host, dos);
     std::string base, extension;
     AliasParts(host, base, extension);
-    dos = AliasName(base, extension, name.Alias());
+    dos = AliasName(base, extension, alias);
     return true;
+}
+
+void DirTable::KeepEveryOffset() {
+    if (!laidOut_) return;
+    offsets_.resize(Size());
+    std::uint32_t offset = 0;
+    for (std::size_t entry = 0; entry < Size(); ++entry) {
+        if (entry % kMarkEvery == 0) offset = marks_[entry / kMarkEvery];
+        offsets_[entry] = offset;
+        offset = NextHost(offset);
+    }
+    std::vector<std::uint32_t>().swap(marks_);
+    laidOut_ = false;
 }
 
 std::string DirTable::Shown(std::string_view host) const {
     std::string dos;
     std::size_t entry = Find(host);
-    if (entry == names_.size() || !DosName(entry, dos)) return std::string();
+    if (entry == Size() || !DosName(entry, dos)) return std::string();
     return dos;
 }
 
@@ -299,10 +319,10 @@ void DirTable::KeepClaims(bool allowed) {
 
 void DirTable::BeginRead() {
     hostsBefore_ = hosts_.size();
-    before_.resize(names_.size());
-    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-        before_[entry] = names_[entry].State();
-        names_[entry].SetState(kUnlisted);  // not present
+    before_.resize(Size());
+    for (std::size_t entry = 0; entry < Size(); ++entry) {
+        before_[entry] = states_[entry].Flags();
+        states_[entry].SetFlags(kUnlisted);  // not present
     }
     fresh_.clear();
 }
@@ -310,15 +330,15 @@ void DirTable::BeginRead() {
 void DirTable::CancelRead() {
     fresh_.clear();
     hosts_.resize(hostsBefore_);
-    for (std::size_t entry = 0; entry < before_.size(); ++entry) names_[entry].SetState(before_[entry]);
+    for (std::size_t entry = 0; entry < before_.size(); ++entry) states_[entry].SetFlags(before_[entry]);
     std::vector<std::uint8_t>().swap(before_);
 }
 
 void DirTable::Add(std::string_view host, ListedKind kind) {
     std::size_t entry = Find(host);
-    if (entry < names_.size()) {
-        names_[entry].SetKind(static_cast<std::uint8_t>(kind));
-        names_[entry].SetPresent(true);
+    if (entry < Size()) {
+        states_[entry].SetKind(static_cast<std::uint8_t>(kind));
+        states_[entry].SetPresent(true);
         return;
     }
     fresh_.push_back(Fresh{static_cast<std::uint32_t>(hosts_.size()), static_cast<std::uint8_t>(kind)});
@@ -328,7 +348,7 @@ void DirTable::Add(std::string_view host, ListedKind kind) {
 void DirTable::Leave(std::string_view host) {
     MergeFresh();  // a name added and gone before Assign is gone
     std::size_t entry = Find(host);
-    if (entry < names_.size()) names_[entry].SetPresent(false);
+    if (entry < Size()) states_[entry].SetPresent(false);
 }
 
 namespace {
@@ -446,9 +466,8 @@ std::size_t DirTable::SortFresh() {
 void DirTable::MergeFresh() {
     if (fresh_.empty()) return;
     // The arena grew by doubling while a large directory was read: up to half of it spare,
-    // which the table would keep as long as it is cached.
     // which the table would keep as long as it is cached. (A few names arriving leave it.)
-    if (fresh_.size() * 8 > names_.size() && hosts_.capacity() - hosts_.size() > hosts_.size() / 8) {
+    if (fresh_.size() * 8 > Size() && hosts_.capacity() - hosts_.size() > hosts_.size() / 8) {
         hosts_.shrink_to_fit();
     }
     auto compare = [&](std::uint32_t a, std::uint32_t b) {
@@ -456,10 +475,11 @@ void DirTable::MergeFresh() {
     };
     std::size_t kept = SortFresh();
     fresh_.resize(kept);
-    if (names_.empty()) {
+    if (Size() == 0) {
         // The directory's first read: no host key has been handed out yet, so the arena is
         // laid out again in the names' order (the second copy of a name added twice goes).
-        // Every pass over the entries then reads it front to back instead of all over.
+        // Every pass over the entries then reads it front to back instead of all over, and
+        // every fourth offset is enough to find the others.
         std::size_t bytes = 0;
         for (const Fresh& fresh : fresh_) {
             std::size_t length = HostAt(fresh.host).size();
@@ -467,33 +487,48 @@ void DirTable::MergeFresh() {
         }
         std::string sorted;
         sorted.reserve(bytes);
-        for (Fresh& fresh : fresh_) {
-            std::string_view host = HostAt(fresh.host);
-            fresh.host = static_cast<std::uint32_t>(sorted.size());
-            AppendHost(sorted, host);
+        states_.reserve(fresh_.size());
+        marks_.reserve((fresh_.size() + kMarkEvery - 1) / kMarkEvery);
+        for (std::size_t entry = 0; entry < fresh_.size(); ++entry) {
+            if (entry % kMarkEvery == 0) marks_.push_back(static_cast<std::uint32_t>(sorted.size()));
+            AppendHost(sorted, HostAt(fresh_[entry].host));
+            states_.emplace_back(fresh_[entry].kind);
         }
         hosts_.swap(sorted);
+        std::vector<std::uint32_t>().swap(offsets_);
+        laidOut_ = true;
+        std::vector<Fresh>().swap(fresh_);
+        return;
     }
-    if (fresh_.size() * 8 <= names_.size()) {
+    KeepEveryOffset();
+    if (fresh_.size() * 8 <= Size()) {
         // A few names into many: each goes into its place.
         for (const Fresh& fresh : fresh_) {
             auto place = static_cast<std::ptrdiff_t>(PlaceOf(HostAt(fresh.host)));
-            names_.insert(names_.begin() + place, Name(fresh.host, fresh.kind));
+            offsets_.insert(offsets_.begin() + place, fresh.host);
+            states_.insert(states_.begin() + place, State(fresh.kind));
         }
         fresh_.clear();
         return;
     }
-    std::vector<Name> merged;
-    merged.reserve(names_.size() + fresh_.size());
+    std::vector<std::uint32_t> offsets;
+    std::vector<State> states;
+    offsets.reserve(Size() + fresh_.size());
+    states.reserve(Size() + fresh_.size());
     std::size_t old = 0;
     for (const Fresh& fresh : fresh_) {
-        while (old < names_.size() && compare(names_[old].Host(), fresh.host) < 0) {
-            merged.push_back(names_[old++]);
+        while (old < Size() && compare(offsets_[old], fresh.host) < 0) {
+            offsets.push_back(offsets_[old]);
+            states.push_back(states_[old]);
+            ++old;
         }
-        merged.push_back(Name(fresh.host, fresh.kind));
+        offsets.push_back(fresh.host);
+        states.emplace_back(fresh.kind);
     }
-    merged.insert(merged.end(), names_.begin() + static_cast<std::ptrdiff_t>(old), names_.end());
-    names_ = std::move(merged);
+    offsets.insert(offsets.end(), offsets_.begin() + static_cast<std::ptrdiff_t>(old), offsets_.end());
+    states.insert(states.end(), states_.begin() + static_cast<std::ptrdiff_t>(old), states_.end());
+    offsets_ = std::move(offsets);
+    states_ = std::move(states);
     fresh_.clear();
     fresh_.shrink_to_fit();
 }
@@ -507,12 +542,12 @@ void DirTable::Assign() {
     // The present entries without a name, in byte order.
     std::vector<std::uint32_t> unnamed;
     std::size_t named = 0;
-    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-        if (names_[entry].Alias() != kNoName) ++named;
+    for (std::size_t entry = 0; entry < Size(); ++entry) {
+        if (states_[entry].Alias() != kNoName) ++named;
     }
-    unnamed.reserve(names_.size() - named);  // at once: a list grown by doubling peaks at 3 x
-    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-        if (names_[entry].Alias() == kNoName && names_[entry].Present()) {
+    unnamed.reserve(Size() - named);  // at once: a list grown by doubling peaks at 3 x
+    for (std::size_t entry = 0; entry < Size(); ++entry) {
+        if (states_[entry].Alias() == kNoName && states_[entry].Present()) {
             unnamed.push_back(static_cast<std::uint32_t>(entry));
         }
     }
@@ -526,8 +561,8 @@ void DirTable::Assign() {
         if (!claimedKept_) {
             claimed_.clear();
             claimed_.reserve(named);
-            for (std::size_t entry = 0; entry < names_.size(); ++entry) {
-                if (DosName(entry, dos)) claimed_.push_back(Claimed{HashOf(KeyOf(dos)), names_[entry].Host()});
+            for (std::size_t entry = 0; entry < Size(); ++entry) {
+                if (DosName(entry, dos)) claimed_.push_back(Claimed{HashOf(KeyOf(dos)), HostOffset(entry)});
             }
             std::sort(claimed_.begin(), claimed_.end());
             claimedKept_ = true;
@@ -541,7 +576,7 @@ void DirTable::Assign() {
     claimed_.shrink_to_fit();
     claimedKept_ = false;
     Claims claims(*this, named + unnamed.size());
-    for (std::size_t entry = 0; entry < names_.size(); ++entry) {
+    for (std::size_t entry = 0; entry < Size(); ++entry) {
         if (DosName(entry, dos)) {
             DosKey key = KeyOf(dos);
             claims.Holder(key);
@@ -558,8 +593,8 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
     // Gives the entry the name key, whose holder was just asked; an entry that held it loses it.
     auto give = [&](std::uint32_t holder, const DosKey& key, std::uint32_t entry, std::uint32_t alias) {
         claims.Claim(key, entry);
-        if (holder != kNone) names_[holder].SetAlias(kNoName);
-        names_[entry].SetAlias(alias);
+        if (holder != kNone) states_[holder].SetAlias(kNoName);
+        states_[entry].SetAlias(alias);
     };
 
     // Plain names: those already in upper case first, then their case variants, each in
@@ -594,7 +629,7 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
             PlainName(Host(unnamed[i]), dos);
             DosKey key = KeyOf(dos);
             std::uint32_t holder = claims.Holder(key);
-            if (holder != kNone && names_[holder].Present()) {
+            if (holder != kNone && states_[holder].Present()) {
                 aliased.push_back(unnamed[i]);
             } else {
                 give(holder, key, unnamed[i], kPlain);
@@ -617,7 +652,7 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
         for (unsigned width = 1; width <= FirstFree::kWidths && !given; ++width) {
             unsigned& n = firstFree.Of(base, extension, width);
             if (free && n <= FirstFree::Highest(width)) {
-                names_[entry].SetAlias(n++);
+                states_[entry].SetAlias(n++);
                 given = true;
                 break;
             }

@@ -48,18 +48,18 @@ public:
     void Leave(std::string_view host);
 
     // Entries are numbered 0 to Size() - 1 in the byte order of their host names.
-    std::size_t Size() const { return names_.size(); }
-    bool Present(std::size_t entry) const { return names_[entry].Present(); }
+    std::size_t Size() const { return states_.size(); }
+    bool Present(std::size_t entry) const { return states_[entry].Present(); }
     // Whether the entry was added as a regular file since it last arrived.
     bool ListedRegular(std::size_t entry) const { return Listed(entry) == ListedKind::Regular; }
-    ListedKind Listed(std::size_t entry) const { return static_cast<ListedKind>(names_[entry].Kind()); }
-    std::string_view Host(std::size_t entry) const { return HostAt(names_[entry].Host()); }
+    ListedKind Listed(std::size_t entry) const { return static_cast<ListedKind>(states_[entry].Kind()); }
+    std::string_view Host(std::size_t entry) const { return HostAt(HostOffset(entry)); }
     // The entry's 8.3 name; false when it has none (its name went to another host name, or
     // a million names on one base left it without one).
     bool DosName(std::size_t entry, std::string& dos) const;
     // A number for the entry's host name that stays while the table grows (entry numbers
     // move when names arrive), and the host name of such a number.
-    std::uint32_t HostKey(std::size_t entry) const { return names_[entry].Host(); }
+    std::uint32_t HostKey(std::size_t entry) const { return HostOffset(entry); }
     std::string_view HostOfKey(std::uint32_t key) const;
     // The entry of a host name, or Size() when the table has not seen it.
     std::size_t Find(std::string_view host) const;
@@ -73,44 +73,55 @@ private:
     static constexpr std::uint32_t kPlain = 0;         // shows as its upper case
     static constexpr std::uint32_t kNoName = 0xFFFFF;  // not named (yet, or any more)
     static constexpr std::uint8_t kUnlisted = 0;       // ListedKind::Unknown
-    // An entry in seven bytes: the offset of its host name's length in hosts_, then 24 bits
-    // of its 8.3 name as a number (kPlain, kNoName or the alias number, which stays below
-    // a million), the ListedKind it was last added as, and whether the last read found it.
-    class Name {
+    // What the table knows of an entry besides its host name, in three bytes: its 8.3 name
+    // as a number (kPlain, kNoName or the alias number, which stays below a million), the
+    // ListedKind it was last added as, and whether the last read found it.
+    class State {
     public:
-        Name(std::uint32_t host, std::uint8_t kind) {
-            std::memcpy(bytes_, &host, 4);
-            Set(kNoName, kind, true);
-        }
-        std::uint32_t Host() const {
-            std::uint32_t host;
-            std::memcpy(&host, bytes_, 4);
-            return host;
-        }
+        explicit State(std::uint8_t kind) { Set(kNoName, kind, true); }
         std::uint32_t Alias() const { return Packed() & 0xFFFFF; }
         std::uint8_t Kind() const { return static_cast<std::uint8_t>((Packed() >> 20) & 3); }
         bool Present() const { return ((Packed() >> 22) & 1) != 0; }
         // The kind and the presence as one number, and back, for a read that is cancelled.
-        std::uint8_t State() const { return static_cast<std::uint8_t>(Packed() >> 20); }
-        void SetState(std::uint8_t state) { Set(Alias(), state & 3, (state & 4) != 0); }
+        std::uint8_t Flags() const { return static_cast<std::uint8_t>(Packed() >> 20); }
+        void SetFlags(std::uint8_t flags) { Set(Alias(), flags & 3, (flags & 4) != 0); }
         void SetAlias(std::uint32_t alias) { Set(alias, Kind(), Present()); }
         void SetKind(std::uint8_t kind) { Set(Alias(), kind, Present()); }
         void SetPresent(bool present) { Set(Alias(), Kind(), present); }
 
     private:
         std::uint32_t Packed() const {
-            return bytes_[4] | (std::uint32_t{bytes_[5]} << 8) | (std::uint32_t{bytes_[6]} << 16);
+            return bytes_[0] | (std::uint32_t{bytes_[1]} << 8) | (std::uint32_t{bytes_[2]} << 16);
         }
         void Set(std::uint32_t alias, std::uint8_t kind, bool present) {
             std::uint32_t packed = (alias & 0xFFFFF) | (std::uint32_t{kind & 3u} << 20) |
                                    (present ? 1u << 22 : 0u);
-            bytes_[4] = static_cast<unsigned char>(packed);
-            bytes_[5] = static_cast<unsigned char>(packed >> 8);
-            bytes_[6] = static_cast<unsigned char>(packed >> 16);
+            bytes_[0] = static_cast<unsigned char>(packed);
+            bytes_[1] = static_cast<unsigned char>(packed >> 8);
+            bytes_[2] = static_cast<unsigned char>(packed >> 16);
         }
-        unsigned char bytes_[7];
+        unsigned char bytes_[3];
     };
-    static_assert(sizeof(Name) == 7, "an entry takes seven bytes");
+    static_assert(sizeof(State) == 3, "an entry's state takes three bytes");
+    // The offset of an entry's host name (its length) in hosts_. A table made by one read
+    // holds the names in the entries' order, one after another: the offset of every fourth
+    // entry is kept and the others are found from it by their lengths (a byte a name, not
+    // four). A table that names have arrived in since keeps every entry's offset.
+    static constexpr std::size_t kMarkEvery = 4;
+    std::uint32_t HostOffset(std::size_t entry) const {
+        if (!laidOut_) return offsets_[entry];
+        std::uint32_t offset = marks_[entry / kMarkEvery];
+        for (std::size_t left = entry % kMarkEvery; left > 0; --left) offset = NextHost(offset);
+        return offset;
+    }
+    // The offset of the name that follows the one at offset in the arena.
+    std::uint32_t NextHost(std::uint32_t offset) const {
+        auto length = static_cast<unsigned char>(hosts_[offset]);
+        if (length < kLongName) return offset + 1 + length;
+        return static_cast<std::uint32_t>(offset + 5 + HostAt(offset).size());
+    }
+    // From marks to an offset for every entry, before names are put between them.
+    void KeepEveryOffset();
     // The host name whose length stands at offset: one byte below 255, else 255 and four
     // bytes (no host allows names that long, but the table takes any name it is given).
     std::string_view HostAt(std::uint32_t offset) const {
@@ -136,14 +147,19 @@ private:
     // Every host name seen, each as its length and its bytes: a name's length is known
     // without a scan for its end, and names are compared a word at a time.
     std::string hosts_;
-    std::vector<Name> names_;          // sorted by host name
+    // The entries, sorted by host name: their states, and their host names' offsets (all of
+    // them, or every fourth while laidOut_).
+    std::vector<State> states_;
+    std::vector<std::uint32_t> offsets_;
+    std::vector<std::uint32_t> marks_;
+    bool laidOut_ = false;
     struct Fresh {
         std::uint32_t host;  // offset in hosts_
         std::uint8_t kind;   // a ListedKind
     };
     std::vector<Fresh> fresh_;         // host names added since BeginRead, unknown before
     // What BeginRead found, for CancelRead: the arena's size and each entry's kind and
-    // presence (Name::State).
+    // presence (State::Flags).
     std::size_t hostsBefore_ = 0;
     std::vector<std::uint8_t> before_;
     // The 8.3 names held, kept between namings once a few names have arrived in a large
