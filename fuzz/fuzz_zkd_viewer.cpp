@@ -1,8 +1,8 @@
 // Arbitrary file bytes through the text viewer's line finder (forward, and backward as End
 // and PgUp read), line fetch and tab expansion, its search (first and last match against a
-// plain search, and the line of a match), and through the hex viewer's blocks and rows.
-// The first two input bytes place the rest just before a chunk boundary or the end of the
-// finder's first read, so that short inputs
+// plain search, at every comparison width, and the line of a match), and through the hex
+// viewer's blocks and rows. The first two input bytes place the rest just before a chunk
+// boundary or the end of the finder's first read, so that short inputs
 // reach the cross-chunk paths and line ends split over two reads.
 #include <algorithm>
 #include <cstdint>
@@ -147,6 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Check(zk::SearchBytes(Read, &file, 0, file.Length(), pattern, fold, false, nullptr) == first);
         Check(zk::SearchBytes(Read, &file, 0, file.Length(), pattern, fold, true, nullptr) == last);
+        // Every comparison width finds the same first match in the input's own bytes.
+        {
+            std::size_t plainFirst = file.size;
+            for (std::size_t at = 0; !pattern.empty() && at + pattern.size() <= file.size; ++at) {
+                if (matchesAt(file.filler + at)) {
+                    plainFirst = at;
+                    break;
+                }
+            }
+            for (zk::FindWidth width : {zk::FindWidth::k1, zk::FindWidth::k16, zk::FindWidth::k32, zk::FindWidth::k64}) {
+                Check(zk::FindInBytes(file.data, file.size, pattern, fold, width) == plainFirst);
+            }
+        }
         // The line of a match that holds no line end, as the viewer finds it.
         bool plain = !pattern.empty() && pattern.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
         if (plain && first != zk::kNoMatch) {

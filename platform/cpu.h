@@ -9,5 +9,8 @@ namespace zk {
 // Whether the processor and the system let a program use AVX2: the instructions, and the
 // system saving the 256-bit registers. Asked once; later calls give the same answer.
 bool PlatHasAvx2();
+// The same for AVX-512 on bytes (the foundation and the byte and word instructions, the
+// system saving the mask and 512-bit registers).
+bool PlatHasAvx512Bw();
 
 }  // namespace zk

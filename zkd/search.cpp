@@ -181,82 +181,179 @@ bool Prompt(TextView& view, char key) {
     return true;
 }
 
-}  // namespace
+// The places that the pattern's first and last bytes match, at 16, 32 or 64 places at a time:
+// a letter of a folded pattern matches either case (the byte's bit 0x20 set before the
+// comparison). Each routine returns the first match before the place where fewer places are
+// left than it compares at once, or that place (at or below limit + 1) to go on from.
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same comparison 32 places at once, on processors that have AVX2. Returns the first
-// match before the place where fewer than 32 places are left, or that place (at or below
-// limit + 1) to go on from.
-__attribute__((target("avx2"))) std::size_t FindWide(const std::uint8_t* bytes, std::size_t limit,
-                                                     const std::string& pattern, bool fold,
-                                                     bool* found) {
-    const std::size_t m = pattern.size();
-    const auto first = static_cast<std::uint8_t>(pattern.front());
-    const auto last = static_cast<std::uint8_t>(pattern.back());
-    const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(first));
-    const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(last));
-    const __m256i caseBit = _mm256_set1_epi8(0x20);
-    const __m256i firstFold = fold && IsLower(first) ? caseBit : _mm256_setzero_si256();
-    const __m256i lastFold = fold && IsLower(last) ? caseBit : _mm256_setzero_si256();
-    std::size_t i = 0;
-    *found = false;
-    while (i + 32 <= limit + 1) {
-        __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), firstFold);
-        __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + m - 1)),
-                                    lastFold);
-        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(a, firstBytes), _mm256_cmpeq_epi8(b, lastBytes))));
-        while (mask != 0) {
-            std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (Same(bytes + at, pattern, fold)) {
-                *found = true;
-                return at;
-            }
-            mask &= mask - 1;
+// The candidates of a mask (bit k: place at + k) that hold the whole pattern: the first one,
+// or false.
+template <typename Mask>
+bool FirstSame(Mask mask, const std::uint8_t* bytes, std::size_t at, const std::string& pattern,
+               bool fold, std::size_t* found) {
+    while (mask != 0) {
+        const std::size_t place = at + static_cast<std::size_t>(__builtin_ctzll(mask));
+        if (Same(bytes + place, pattern, fold)) {
+            *found = place;
+            return true;
         }
-        i += 32;
+        mask &= mask - 1;
     }
-    return i;
+    return false;
 }
-#endif
 
-std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std::string& pattern,
-                        bool fold) {
+#if defined(__SSE2__)
+std::size_t Find16(const std::uint8_t* bytes, std::size_t i, std::size_t limit,
+                   const std::string& pattern, bool fold, bool* found) {
     const std::size_t m = pattern.size();
-    if (m == 0 || count < m) return count;
     const auto first = static_cast<std::uint8_t>(pattern.front());
     const auto last = static_cast<std::uint8_t>(pattern.back());
-    const std::size_t limit = count - m;  // the last place a match can start
-    std::size_t i = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool wide = PlatHasAvx2();
-    if (wide) {
-        bool found = false;
-        i = FindWide(bytes, limit, pattern, fold, &found);
-        if (found) return i;
-    }
-#endif
-#if defined(__SSE2__)
-    // The first and the last byte of the pattern, compared at sixteen places at once; a letter
-    // of a folded pattern matches either case (its bit 0x20 set).
     const __m128i firstBytes = _mm_set1_epi8(static_cast<char>(first));
     const __m128i lastBytes = _mm_set1_epi8(static_cast<char>(last));
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i firstFold = fold && IsLower(first) ? caseBit : _mm_setzero_si128();
     const __m128i lastFold = fold && IsLower(last) ? caseBit : _mm_setzero_si128();
-    while (i + 16 <= limit + 1) {
+    for (; i + 16 <= limit + 1; i += 16) {
         __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)), firstFold);
         __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + m - 1)), lastFold);
         auto mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firstBytes), _mm_cmpeq_epi8(b, lastBytes))));
-        while (mask != 0) {
-            std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (Same(bytes + at, pattern, fold)) return at;
-            mask &= mask - 1;
+        std::size_t at = 0;
+        if (FirstSame(mask, bytes, i, pattern, fold, &at)) {
+            *found = true;
+            return at;
         }
-        i += 16;
     }
+    return i;
+}
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The pattern's first and last bytes, and the case bits that fold them, 32 and 64 times over.
+struct Wide32 {
+    __m256i first, last, firstFold, lastFold;
+};
+struct Wide64 {
+    __m512i first, last, firstFold, lastFold;
+};
+
+// The candidates among the 32 places from at: bit k for place at + k.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t Candidates32(
+    const std::uint8_t* at, std::size_t m, const Wide32& wide) {
+    __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wide.firstFold);
+    __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + m - 1)), wide.lastFold);
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, wide.first), _mm256_cmpeq_epi8(b, wide.last))));
+}
+
+// The same for 64 places, on processors that have AVX-512 for bytes: the comparisons give
+// bit masks directly.
+__attribute__((target("avx512bw"), always_inline)) inline std::uint64_t Candidates64(
+    const std::uint8_t* at, std::size_t m, const Wide64& wide) {
+    __m512i a = _mm512_or_si512(_mm512_loadu_si512(at), wide.firstFold);
+    __m512i b = _mm512_or_si512(_mm512_loadu_si512(at + m - 1), wide.lastFold);
+    return _mm512_cmpeq_epi8_mask(a, wide.first) & _mm512_cmpeq_epi8_mask(b, wide.last);
+}
+
+// 32 places at a time with AVX2, two such at once while there is room (a text has few
+// candidates, and one test per 64 places keeps the loop short).
+__attribute__((target("avx2"))) std::size_t Find32(const std::uint8_t* bytes, std::size_t i,
+                                                   std::size_t limit, const std::string& pattern,
+                                                   bool fold, bool* found) {
+    const std::size_t m = pattern.size();
+    const auto first = static_cast<std::uint8_t>(pattern.front());
+    const auto last = static_cast<std::uint8_t>(pattern.back());
+    const __m256i caseBit = _mm256_set1_epi8(0x20);
+    const Wide32 wide{_mm256_set1_epi8(static_cast<char>(first)), _mm256_set1_epi8(static_cast<char>(last)),
+                      fold && IsLower(first) ? caseBit : _mm256_setzero_si256(),
+                      fold && IsLower(last) ? caseBit : _mm256_setzero_si256()};
+    std::size_t at = 0;
+    for (; i + 64 <= limit + 1; i += 64) {
+        std::uint64_t mask = Candidates32(bytes + i, m, wide) |
+                             std::uint64_t{Candidates32(bytes + i + 32, m, wide)} << 32;
+        if (mask != 0 && FirstSame(mask, bytes, i, pattern, fold, &at)) {
+            *found = true;
+            return at;
+        }
+    }
+    for (; i + 32 <= limit + 1; i += 32) {
+        if (FirstSame(Candidates32(bytes + i, m, wide), bytes, i, pattern, fold, &at)) {
+            *found = true;
+            return at;
+        }
+    }
+    return i;
+}
+
+// 64 places at a time with AVX-512 for bytes, two such at once while there is room.
+__attribute__((target("avx512bw"))) std::size_t Find64(const std::uint8_t* bytes, std::size_t i,
+                                                       std::size_t limit, const std::string& pattern,
+                                                       bool fold, bool* found) {
+    const std::size_t m = pattern.size();
+    const auto first = static_cast<std::uint8_t>(pattern.front());
+    const auto last = static_cast<std::uint8_t>(pattern.back());
+    const __m512i caseBit = _mm512_set1_epi8(0x20);
+    const Wide64 wide{_mm512_set1_epi8(static_cast<char>(first)), _mm512_set1_epi8(static_cast<char>(last)),
+                      fold && IsLower(first) ? caseBit : _mm512_setzero_si512(),
+                      fold && IsLower(last) ? caseBit : _mm512_setzero_si512()};
+    std::size_t at = 0;
+    for (; i + 128 <= limit + 1; i += 128) {
+        std::uint64_t low = Candidates64(bytes + i, m, wide);
+        std::uint64_t high = Candidates64(bytes + i + 64, m, wide);
+        if ((low | high) == 0) continue;
+        if (FirstSame(low, bytes, i, pattern, fold, &at) || FirstSame(high, bytes, i + 64, pattern, fold, &at)) {
+            {
+            *found = true;
+            return at;
+        }
+        }
+    }
+    for (; i + 64 <= limit + 1; i += 64) {
+        if (FirstSame(Candidates64(bytes + i, m, wide), bytes, i, pattern, fold, &at)) {
+            *found = true;
+            return at;
+        }
+    }
+    return i;
+}
+#endif
+
+// The widest comparison this processor has.
+FindWidth BestWidth() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (PlatHasAvx512Bw()) return FindWidth::k64;
+    if (PlatHasAvx2()) return FindWidth::k32;
+#endif
+#if defined(__SSE2__)
+    return FindWidth::k16;
+#else
+    return FindWidth::k1;
+#endif
+}
+
+}  // namespace
+
+FindWidth FindWidthAtMost(FindWidth width) {
+    static const FindWidth best = BestWidth();
+    return std::min(width, best);
+}
+
+std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std::string& pattern,
+                        bool fold, FindWidth width) {
+    const std::size_t m = pattern.size();
+    if (m == 0 || count < m) return count;
+    width = FindWidthAtMost(width);
+    const std::size_t limit = count - m;  // the last place a match can start
+    std::size_t i = 0;
+    bool found = false;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (width == FindWidth::k64) i = Find64(bytes, i, limit, pattern, fold, &found);
+    if (!found && width >= FindWidth::k32) i = Find32(bytes, i, limit, pattern, fold, &found);
+#endif
+#if defined(__SSE2__)
+    if (!found && width >= FindWidth::k16) i = Find16(bytes, i, limit, pattern, fold, &found);
+#endif
+    if (found) return i;
     for (; i <= limit; ++i) {
         if (Same(bytes + i, pattern, fold)) return i;
     }
@@ -268,35 +365,56 @@ std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, st
                           ViewerProgress* progress) {
     const std::size_t m = pattern.size();
     if (m == 0 || to <= from || to - from < m) return kNoMatch;
-    std::vector<std::uint8_t> buffer(kSearchBlock);
-    // Pieces overlap by the pattern's length less one, so a match across two is found.
-    const std::uint64_t step = kSearchBlock - (m - 1);
-    std::uint64_t start = backward ? (to - from > kSearchBlock ? to - kSearchBlock : from) : from;
-    for (;;) {
-        const std::uint64_t end = std::min<std::uint64_t>(to, start + kSearchBlock);
+    // The pattern's length less one bytes of the piece read before are kept beside the next
+    // one, so that a match across two pieces is found and no byte is read twice: forward, the
+    // reads follow one another (no seek between them).
+    const std::size_t keep = m - 1;
+    std::vector<std::uint8_t> buffer(kSearchBlock + keep);
+    std::size_t held = 0;  // bytes kept from the piece before
+    if (!backward) {
+        for (std::uint64_t position = from;;) {
+            const auto ask = static_cast<std::uint32_t>(std::min<std::uint64_t>(kSearchBlock, to - position));
+            std::uint32_t got = 0;
+            if (read(context, position, buffer.data() + held, ask, &got) != 0) return kNoMatch;
+            got = std::min(got, ask);
+            const std::size_t bytes = held + got;
+            const std::size_t i = FindInBytes(buffer.data(), bytes, pattern, fold);
+            if (i < bytes) return position - held + i;
+            position += got;
+            if (position == to || got < ask) return kNoMatch;
+            if (progress != nullptr && !progress->Step(position - from, to - from)) return kStopped;
+            const std::size_t next = std::min(keep, bytes);
+            std::memmove(buffer.data(), buffer.data() + bytes - next, next);
+            held = next;
+        }
+    }
+    // Backward, each piece ends where the one before began; the first bytes of that one go
+    // after it.
+    std::vector<std::uint8_t> kept(keep);
+    for (std::uint64_t end = to;;) {
+        const std::uint64_t start = end - from > kSearchBlock ? end - kSearchBlock : from;
+        const auto ask = static_cast<std::uint32_t>(end - start);
         std::uint32_t got = 0;
-        if (read(context, start, buffer.data(), static_cast<std::uint32_t>(end - start), &got) != 0) {
-            return kNoMatch;
+        if (read(context, start, buffer.data(), ask, &got) != 0) return kNoMatch;
+        got = std::min(got, ask);
+        // A piece cut short (the file shrank under it) is searched alone.
+        std::size_t bytes = got;
+        if (got == ask && held > 0) {
+            std::memcpy(buffer.data() + got, kept.data(), held);
+            bytes += held;
         }
-        got = std::min<std::uint32_t>(got, static_cast<std::uint32_t>(end - start));
-        if (!backward) {
-            std::size_t i = FindInBytes(buffer.data(), got, pattern, fold);
-            if (i < got) return start + i;
-            if (end == to || got < end - start) return kNoMatch;
-            start += step;
-            if (progress != nullptr && !progress->Step(start - from, to - from)) return kStopped;
-        } else {
-            // The last match in the piece.
-            std::size_t best = got;
-            for (std::size_t i = FindInBytes(buffer.data(), got, pattern, fold); i < got;
-                 i = i + 1 + FindInBytes(buffer.data() + i + 1, got - i - 1, pattern, fold)) {
-                best = i;
-            }
-            if (best < got) return start + best;
-            if (start == from) return kNoMatch;
-            start = start - from > step ? start - step : from;
-            if (progress != nullptr && !progress->Step(to - start, to - from)) return kStopped;
+        // The last match in the piece.
+        std::size_t best = bytes;
+        for (std::size_t i = FindInBytes(buffer.data(), bytes, pattern, fold); i < bytes;
+             i = i + 1 + FindInBytes(buffer.data() + i + 1, bytes - i - 1, pattern, fold)) {
+            best = i;
         }
+        if (best < bytes) return start + best;
+        if (start == from) return kNoMatch;
+        held = std::min<std::size_t>(keep, got);
+        std::memcpy(kept.data(), buffer.data(), held);
+        end = start;
+        if (progress != nullptr && !progress->Step(to - end, to - from)) return kStopped;
     }
 }
 

@@ -72,19 +72,27 @@ private:
     int percent_ = -1;  // the percentage on the bottom row, -1 before it is shown
 };
 
-// Finds the pattern in the bytes [from, to) of a file, reading pieces of kSearchBlock bytes forward (or
-// backward) with the pattern's first and last bytes compared 16 or 32 at a time. fold: the
-// pattern is lower case and letters match in either case. Returns the first (or, backward,
-// the last) match's position, kNoMatch, or kStopped when progress asked to stop.
-// Bytes a search reads at a time: pieces that stay in the processor's cache while scanned.
-constexpr std::uint32_t kSearchBlock = 128u << 10;
+// Finds the pattern in the bytes [from, to) of a file, reading pieces of kSearchBlock bytes
+// forward (or backward), each piece one after the other without a seek forward, with the
+// pattern's first and last bytes compared at many places at once. fold: the pattern is lower
+// case and letters match in either case. Returns the first (or, backward, the last) match's
+// position, kNoMatch, or kStopped when progress asked to stop.
+// Bytes a search reads at a time: pieces that stay in the processor's cache while scanned,
+// each two of the file service's largest reads (65535 bytes).
+constexpr std::uint32_t kSearchBlock = 2 * 0xFFFFu;
 constexpr std::uint64_t kNoMatch = ~std::uint64_t{0};
 constexpr std::uint64_t kStopped = ~std::uint64_t{0} - 1;
 std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, std::uint64_t to,
                           const std::string& pattern, bool fold, bool backward,
                           ViewerProgress* progress);
-// The first match of pattern in bytes[0, count), or count when there is none.
+// How many places FindInBytes compares at once: 64 with AVX-512 for bytes, 32 with AVX2, 16
+// with SSE2, or one. FindWidthAtMost gives the widest of them up to width that the processor
+// has.
+enum class FindWidth : std::uint8_t { k1, k16, k32, k64 };
+FindWidth FindWidthAtMost(FindWidth width);
+// The first match of pattern in bytes[0, count), or count when there is none; width limits
+// the comparison (the processor's widest by default).
 std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std::string& pattern,
-                        bool fold);
+                        bool fold, FindWidth width = FindWidth::k64);
 
 }  // namespace zk

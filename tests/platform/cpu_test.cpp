@@ -16,5 +16,15 @@ TEST(PlatCpu, Avx2AsTheCompilersCheckHasIt) {
     EXPECT_EQ(PlatHasAvx2(), PlatHasAvx2());  // asked once, the same answer after
 }
 
+TEST(PlatCpu, Avx512BwAsTheCompilersCheckHasIt) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    EXPECT_EQ(PlatHasAvx512Bw(), __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512f") != 0);
+    EXPECT_TRUE(!PlatHasAvx512Bw() || PlatHasAvx2());
+#else
+    EXPECT_FALSE(PlatHasAvx512Bw());
+#endif
+}
+
 }  // namespace
 }  // namespace zk

@@ -821,6 +821,145 @@ TEST(ZkdSearch, SearchBytesAcrossPiecesBothWays) {
     EXPECT_EQ(SearchBytes(ReadMemory, &memory, 0, size, "needle", true, false, nullptr), kNoMatch);
 }
 
+// Every comparison width the processor has gives what a plain search gives: texts long
+// enough for the two-at-once loops, the single ones and the byte tail, with the candidates
+// (the first and last bytes) frequent and the whole pattern placed around the 16, 32, 64 and
+// 128 places that each width compares at once.
+TEST(ZkdSearch, EveryWidthFindsWhatAPlainSearchFinds) {
+    const FindWidth widths[] = {FindWidth::k1, FindWidth::k16, FindWidth::k32, FindWidth::k64};
+    std::uint32_t seed = 11;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    auto plain = [](std::string text, const std::string& pattern, bool fold) {
+        if (fold) std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+        std::size_t at = text.find(pattern);
+        return at == std::string::npos ? text.size() : at;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(next() % 700, ' ');
+        for (char& c : text) c = "xyXY1 \r\n"[next() % 8];
+        std::string pattern(1 + next() % 9, ' ');
+        for (char& c : pattern) c = "xyXY1 "[next() % 6];
+        const bool fold = next() % 2 == 0;
+        if (fold) std::transform(pattern.begin(), pattern.end(), pattern.begin(), ::tolower);
+        // Half the texts hold the pattern just before, at or after a multiple of 16.
+        if (round % 2 == 0 && text.size() >= pattern.size() + 130) {
+            const std::size_t block = std::size_t{16} << (next() % 4);
+            std::size_t at = block * (1 + next() % (text.size() / block)) + next() % 5 - 2;
+            at = std::min(at, text.size() - pattern.size());
+            text.replace(at, pattern.size(), pattern);
+        }
+        const std::size_t expected = plain(text, pattern, fold);
+        for (FindWidth width : widths) {
+            EXPECT_EQ(FindInBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), pattern,
+                                  fold, width),
+                      expected)
+                << "width " << static_cast<int>(width) << ": " << text << " / " << pattern;
+        }
+    }
+    // The widths a processor lacks fall back to narrower ones; one is always there.
+    EXPECT_EQ(FindWidthAtMost(FindWidth::k1), FindWidth::k1);
+    EXPECT_LE(FindWidthAtMost(FindWidth::k64), FindWidth::k64);
+}
+
+// A source that records its reads and can cut one read short, as a file cut under the search
+// gives.
+struct RecordedMemory {
+    explicit RecordedMemory(std::string text) : bytes(std::move(text)) {}
+    std::string bytes;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> reads;  // position, bytes given
+    std::uint64_t shortAt = ~std::uint64_t{0};  // a read from here gives only shortBytes
+    std::uint32_t shortBytes = 0;
+};
+
+Result ReadRecorded(void* context, std::uint64_t position, std::uint8_t* buffer, std::uint32_t count,
+                    std::uint32_t* got) {
+    auto* memory = static_cast<RecordedMemory*>(context);
+    *got = 0;
+    if (position < memory->bytes.size()) {
+        std::size_t n = std::min<std::size_t>(count, memory->bytes.size() - position);
+        if (position == memory->shortAt) n = std::min<std::size_t>(n, memory->shortBytes);
+        std::memcpy(buffer, memory->bytes.data() + position, n);
+        *got = static_cast<std::uint32_t>(n);
+    }
+    memory->reads.emplace_back(position, *got);
+    return 0;
+}
+
+TEST(ZkdSearch, SearchBytesReadsEachByteOnce) {
+    // Three pieces and a bit, a match astride every boundary in turn.
+    const std::uint64_t piece = kSearchBlock;
+    const std::uint64_t size = 3 * piece + 100;
+    for (std::uint64_t boundary : {piece, 2 * piece, 3 * piece}) {
+        for (bool backward : {false, true}) {
+            RecordedMemory memory{std::string(size, '.')};
+            memory.bytes.replace(boundary - 4, 9, "some Text");
+            const std::uint64_t at = SearchBytes(ReadRecorded, &memory, 0, size, "some text", true, backward, nullptr);
+            EXPECT_EQ(at, boundary - 4) << boundary << (backward ? " backward" : " forward");
+            // Forward, each read starts where the one before ended; backward, it ends where the
+            // one before started; no byte is read twice.
+            std::uint64_t total = 0;
+            for (std::size_t i = 1; i < memory.reads.size(); ++i) {
+                const auto& [position, got] = memory.reads[i];
+                const auto& [before, gotBefore] = memory.reads[i - 1];
+                if (backward) {
+                    EXPECT_EQ(position + got, before);
+                } else {
+                    EXPECT_EQ(position, before + gotBefore);
+                }
+            }
+            for (const auto& read : memory.reads) total += read.second;
+            EXPECT_LE(total, size);
+        }
+    }
+    // From and to inside the file: the reads stay within them, the whole range is searched.
+    RecordedMemory memory{std::string(size, '.')};
+    memory.bytes.replace(piece + 10, 6, "needle");
+    memory.bytes.replace(2 * piece + 3, 6, "needle");
+    EXPECT_EQ(SearchBytes(ReadRecorded, &memory, 7, 2 * piece + 9, "needle", true, false, nullptr), piece + 10);
+    EXPECT_EQ(SearchBytes(ReadRecorded, &memory, 7, 2 * piece + 9, "needle", true, true, nullptr), 2 * piece + 3);
+    EXPECT_EQ(SearchBytes(ReadRecorded, &memory, piece + 11, 2 * piece + 8, "needle", true, true, nullptr),
+              kNoMatch);
+    for (const auto& [position, got] : memory.reads) {
+        EXPECT_GE(position, 7u);
+        EXPECT_LE(position + got, 2 * piece + 9);
+    }
+}
+
+TEST(ZkdSearch, AReadCutShortJoinsNoBytesThatAreApart) {
+    const std::uint64_t piece = kSearchBlock;
+    const std::uint64_t size = 3 * piece;
+    // Forward: a short read ends the search after the bytes it gave; a match in them is found,
+    // one in the bytes after the cut is not.
+    {
+        RecordedMemory memory{std::string(size, '.')};
+        memory.bytes.replace(piece + 50, 6, "needle");
+        memory.shortAt = piece;
+        memory.shortBytes = 100;
+        EXPECT_EQ(SearchBytes(ReadRecorded, &memory, 0, size, "needle", true, false, nullptr), piece + 50);
+        memory.bytes.replace(piece + 50, 6, "......");
+        memory.bytes.replace(piece + 200, 6, "needle");
+        memory.reads.clear();
+        EXPECT_EQ(SearchBytes(ReadRecorded, &memory, 0, size, "needle", true, false, nullptr), kNoMatch);
+        EXPECT_EQ(memory.reads.size(), 2u);
+    }
+    // Backward: the piece below the top one is cut short after "nee", the top one starts with
+    // "dle": the two are not joined into a match, and the pieces below are still searched.
+    {
+        RecordedMemory memory{std::string(size, '.')};
+        const std::uint64_t lower = size - 2 * piece;  // the second piece read
+        memory.shortAt = lower;
+        memory.shortBytes = 1000;
+        memory.bytes.replace(lower + 1000 - 3, 3, "nee");
+        memory.bytes.replace(size - piece, 3, "dle");
+        EXPECT_EQ(SearchBytes(ReadRecorded, &memory, 0, size, "needle", true, true, nullptr), kNoMatch);
+        memory.bytes.replace(lower + 10, 6, "needle");
+        memory.bytes.replace(20, 6, "needle");
+        EXPECT_EQ(SearchBytes(ReadRecorded, &memory, 0, size, "needle", true, true, nullptr), lower + 10);
+        memory.bytes.replace(lower + 10, 6, "......");
+        EXPECT_EQ(SearchBytes(ReadRecorded, &memory, 0, size, "needle", true, true, nullptr), 20u);
+    }
+}
+
 constexpr std::uint16_t kKeySlash = 0x352F, kKeyQuestion = 0x353F, kKeyN = 0x316E, kKeyShiftN = 0x314E;
 
 // Types a text as keys.
