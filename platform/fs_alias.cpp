@@ -80,9 +80,7 @@ public:
     }
     // Starts loading the first slot that Holder(dos) will look at: a large table misses the
     // cache on nearly every look-up, and the names asked about next are known ahead.
-    void Prefetch(const DosKey& dos) const {
-        __builtin_prefetch(&slots_[HashOf(dos) & (slots_.size() - 1)]);
-    }
+    void Prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
 
 private:
     struct Slot {
@@ -228,7 +226,7 @@ public:
         claimed.insert(std::lower_bound(claimed.begin(), claimed.end(), mine), mine);
         holder_ = holder;
     }
-    void Prefetch(const DosKey& /*dos*/) const {}
+    void Prefetch(std::uint32_t /*hash*/) const {}
 
 private:
     DirTable& table_;
@@ -601,8 +599,12 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
     // byte order.
     enum : unsigned char { kAliased, kUpper, kVariant };
     std::vector<unsigned char> kind(unnamed.size(), kAliased);
+    std::vector<std::uint32_t> hashes(unnamed.size());  // of the plain names, for the prefetch
     for (std::size_t i = 0; i < unnamed.size(); ++i) {
-        if (PlainName(Host(unnamed[i]), dos)) kind[i] = dos == Host(unnamed[i]) ? kUpper : kVariant;
+        if (PlainName(Host(unnamed[i]), dos)) {
+            kind[i] = dos == Host(unnamed[i]) ? kUpper : kVariant;
+            hashes[i] = HashOf(KeyOf(dos));
+        }
     }
     std::vector<std::uint32_t> aliased;
     // Whether a plain name given here has the form of an alias: until one has, and when no
@@ -610,14 +612,12 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
     // the counters pass by.
     bool tildeGiven = false;
     constexpr int kAhead = 16;  // names whose slots are being loaded while one is looked up
-    std::string next;
     for (unsigned char pass : {kUpper, kVariant}) {
         std::size_t ahead = 0;
         auto prefetchOne = [&] {
             for (; ahead < unnamed.size(); ++ahead) {
                 if (kind[ahead] != pass) continue;
-                PlainName(Host(unnamed[ahead]), next);
-                claims.Prefetch(KeyOf(next));
+                claims.Prefetch(hashes[ahead]);
                 ++ahead;
                 return;
             }

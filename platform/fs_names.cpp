@@ -156,25 +156,31 @@ bool IsPrintableAscii(std::string_view text) {
 bool IsNameChar(unsigned char c) { return kNameChars[c]; }
 
 bool IsValid83(std::string_view upper) {
-    std::size_t dot = upper.find('.');
-    std::string_view base = upper.substr(0, dot);
-    std::string_view extension =
-        dot == std::string_view::npos ? std::string_view() : upper.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
-    if (dot != std::string_view::npos && extension.empty()) return false;
-    for (char c : base) {
-        if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+    // One pass: name characters up to a dot (1 to 8 of them), then 1 to 3 after it.
+    std::size_t base = 0;
+    std::size_t i = 0;
+    for (; i < upper.size() && upper[i] != '.'; ++i) {
+        if (!kNameChars[static_cast<unsigned char>(upper[i])] || ++base > 8) return false;
     }
-    for (char c : extension) {
-        if (!IsNameChar(static_cast<unsigned char>(c))) return false;
+    if (base == 0) return false;
+    if (i == upper.size()) return true;
+    std::size_t extension = upper.size() - i - 1;
+    if (extension == 0 || extension > 3) return false;
+    for (++i; i < upper.size(); ++i) {
+        if (!kNameChars[static_cast<unsigned char>(upper[i])]) return false;
     }
     return true;
 }
 
 bool PlainName(std::string_view host, std::string& upper) {
     if (IsPrintableAscii(host)) {
+        // ASCII is its own cp437 text, of as many characters as bytes: more than the 12 of
+        // an 8.3 name need an alias, and only the letters a to z change case.
+        if (host.size() > 12) return false;
         upper.assign(host);
-        for (char& c : upper) c = static_cast<char>(UpperCp437(static_cast<unsigned char>(c)));
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
         return IsValid83(upper);
     }
     std::string text;
@@ -270,9 +276,11 @@ DosPattern::DosPattern(std::string_view pattern) {
     SplitName(pattern, base, extension);
     Field(base, 8, true, want_);
     Field(extension, 3, true, want_ + 8);
+    any_ = std::all_of(std::begin(want_), std::end(want_), [](char c) { return c == '?'; });
 }
 
 bool DosPattern::Matches(std::string_view name) const {
+    if (any_) return true;  // *.* and the like: every character may be anything
     std::string_view base, extension;
     SplitName(name, base, extension);
     char have[11];

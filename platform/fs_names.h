@@ -55,6 +55,7 @@ public:
 
 private:
     char want_[11];  // base and extension fields, '?' for any character
+    bool any_;       // every field '?': every name matches
 };
 
 // True when a name written by a program can be created on the host, that is when DOS could
