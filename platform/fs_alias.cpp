@@ -22,10 +22,19 @@ DosKey KeyOf(const std::string& dos) {
     return key;
 }
 
+// The key's twelve bytes as two numbers, multiplied and mixed: a few multiplications that
+// do not wait for one another, where a byte-at-a-time hash waits twelve times.
 std::uint32_t HashOf(const DosKey& dos) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    for (char c : dos) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
+    std::uint64_t low;
+    std::uint32_t high;
+    std::memcpy(&low, dos.data(), 8);
+    std::memcpy(&high, dos.data() + 8, 4);
+    std::uint64_t hash = low * 0x9E3779B97F4A7C15ull ^
+                         (std::uint64_t{high} + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 32;
+    return static_cast<std::uint32_t>(hash);
 }
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
@@ -74,8 +83,8 @@ public:
     }
     // Makes holder the holder of dos, the name last asked about. The holder's name is dos
     // from now on: the caller gives it before asking about any other name.
-    void Claim(const DosKey& dos, std::uint32_t holder) {
-        slots_[last_].hash = HashOf(dos);
+    void Claim(const DosKey& /*dos, the name last asked about*/, std::uint32_t holder) {
+        slots_[last_].hash = lastHash_;
         slots_[last_].holder = holder;
     }
     // Starts loading the first slot that Holder(dos) will look at: a large table misses the
@@ -95,6 +104,7 @@ private:
     // half full, so one is always found).
     std::size_t Index(const DosKey& dos) {
         const std::uint32_t hash = HashOf(dos);
+        lastHash_ = hash;
         std::size_t mask = slots_.size() - 1;
         std::size_t i = hash & mask;
         while (slots_[i].holder != kNone && (slots_[i].hash != hash || !Holds(slots_[i].holder, dos))) {
@@ -105,6 +115,7 @@ private:
     const DirTable& table_;
     std::vector<Slot> slots_;
     std::size_t last_ = 0;
+    std::uint32_t lastHash_ = 0;
     std::string name_;
 };
 

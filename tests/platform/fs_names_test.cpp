@@ -209,11 +209,11 @@ TEST(FsAlias, AssignmentDependsOnlyOnTheNames) {
 // case variant of one is still told apart from the other.
 TEST(FsAlias, NamesThatShareAHashAreDifferentNames) {
     DirTable table;
-    EXPECT_EQ(Shown(AssignNames(table, {"GAKUSI40.LZX", "2ZFLW9R1.TY0", "gakusi40.lzx",
-                                        "2zflw9r1.ty0"})),
-              (std::vector<std::string>{"2ZFLW9R1.TY0=2ZFLW9R1.TY0", "2zflw9r1.ty0=2ZFLW9~1.TY0",
-                                        "GAKUSI40.LZX=GAKUSI40.LZX",
-                                        "gakusi40.lzx=GAKUSI~1.LZX"}));
+    EXPECT_EQ(Shown(AssignNames(table, {"D113497M.5XZ", "7S6U394X.ANI", "d113497m.5xz",
+                                        "7s6u394x.ani"})),
+              (std::vector<std::string>{"7S6U394X.ANI=7S6U394X.ANI", "7s6u394x.ani=7S6U39~1.ANI",
+                                        "D113497M.5XZ=D113497M.5XZ",
+                                        "d113497m.5xz=D11349~1.5XZ"}));
 }
 
 TEST(FsAlias, NamesStayWhileTheDirectoryChanges) {
