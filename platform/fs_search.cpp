@@ -41,7 +41,7 @@ FileFindBuf MakeRecord(const struct stat& status, bool dangling, const std::stri
 
 // The record of an entry whose status is not read yet: its name and the attributes that the
 // name and the kind tell, marked kAttrStatusLater.
-FileFindBuf MakeLaterRecord(const std::string& host, const std::string& dos, bool directory) {
+FileFindBuf MakeLaterRecord(std::string_view host, const std::string& dos, bool directory) {
     FileFindBuf record{};
     record.attr = kAttrStatusLater;
     if (directory) record.attr |= kAttrDirectory;
@@ -131,20 +131,20 @@ void RecordSome(EntryWork& work) {
                 !work.pattern.Matches(dos)) {
                 continue;
             }
-            host.assign(work.table.Host(entry));
             if (work.later) {
                 // A regular file or a directory by the read's own type: name and kind are
                 // all that a name order needs; the rest waits until the record is shown.
                 fs::DirTable::ListedKind kind = work.table.Listed(entry);
                 if (kind != fs::DirTable::ListedKind::Unknown) {
                     FileFindBuf record = MakeLaterRecord(
-                        host, dos, kind == fs::DirTable::ListedKind::Directory);
+                        work.table.Host(entry), dos, kind == fs::DirTable::ListedKind::Directory);
                     if (Selected(record.attr, work.attr)) {
                         slot = LaterSlot(record, work.table.HostKey(entry));
                     }
                     continue;
                 }
             }
+            host.assign(work.table.Host(entry));
             struct stat status {};
             bool dangling = false;
             // An entry that vanished since the directory was read is not listed; one whose
