@@ -64,6 +64,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(entry.dos[0] != '.');
         Check(dosNames.insert(entry.dos).second);
     }
+    // The entries stand in byte order, one per name, and each host key names its entry: also
+    // for a read that lists names twice, and one with enough names to be sorted a byte at a
+    // time (each name again with a number after it).
+    std::vector<std::string> read;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (std::size_t i = 0; i < names.size(); ++i) read.push_back(names[(i * 7 + copy) % names.size()]);
+    }
+    for (std::size_t i = 0; !names.empty() && read.size() < 1200; ++i) {
+        read.push_back(names[i % names.size()] + std::to_string(i));
+    }
+    DirTable ordered;
+    AssignNames(ordered, read);
+    std::set<std::string> wanted(read.begin(), read.end());
+    Check(ordered.Size() == wanted.size());
+    std::size_t place = 0;
+    for (const std::string& name : wanted) {
+        Check(ordered.Host(place) == name);
+        Check(ordered.Find(name) == place);
+        Check(ordered.HostOfKey(ordered.HostKey(place)) == name);
+        ++place;
+    }
     std::reverse(names.begin(), names.end());
     DirTable again;
     std::vector<NamedEntry> reversed = AssignNames(again, names);
