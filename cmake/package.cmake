@@ -138,5 +138,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs load ncurses' terminfo library by its soname when a terminal needs it
+# (platform/tinfo_library.h), so no program names it for the shared library dependencies.
+if(ZK_TINFO_SONAME STREQUAL "libtinfo.so.6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db")
 include(CPack)

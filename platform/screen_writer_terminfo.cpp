@@ -5,17 +5,11 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/tinfo_library.h"
 
 namespace zk {
 
 namespace {
-
-// libtinfo's term.h defines a macro for every capability name; its functions are declared
-// here as the library exports them.
-extern "C" {
-char* tiparm(const char* str, ...);
-int tputs(const char* str, int affcnt, int (*putc)(int));
-}
 
 std::string* g_putTarget = nullptr;  // where tputs' characters go
 
@@ -28,26 +22,30 @@ std::string Put(const char* text) {
     std::string out;
     if (text == nullptr) return out;
     g_putTarget = &out;
-    tputs(text, 1, PutToTarget);
+    Tinfo()->tputs(text, 1, PutToTarget);
     g_putTarget = nullptr;
     return out;
 }
 
 }  // namespace
 
+// The terminfo writer draws only on entries that ReadTerminfo read through the library, so
+// the library is loaded whenever these run; without it they give nothing.
 std::string TerminfoPut(const std::string& capability) {
     // Through tparm even without parameters: some entries keep state in its variables.
-    return capability.empty() ? std::string() : Put(tiparm(capability.c_str()));
+    if (capability.empty() || Tinfo() == nullptr) return std::string();
+    return Put(Tinfo()->tiparm(capability.c_str()));
 }
 
 std::string TerminfoPut(const std::string& capability, int first, int second) {
-    return capability.empty() ? std::string() : Put(tiparm(capability.c_str(), first, second));
+    if (capability.empty() || Tinfo() == nullptr) return std::string();
+    return Put(Tinfo()->tiparm(capability.c_str(), first, second));
 }
 
 std::string TerminfoAttributes(const std::string& sgr, bool reverse, bool bold) {
-    if (sgr.empty()) return std::string();
+    if (sgr.empty() || Tinfo() == nullptr) return std::string();
     // standout, underline, reverse, blink, dim, bold, invisible, protected, alternate set
-    return Put(tiparm(sgr.c_str(), 0, 0, reverse ? 1 : 0, 0, 0, bold ? 1 : 0, 0, 0, 0));
+    return Put(Tinfo()->tiparm(sgr.c_str(), 0, 0, reverse ? 1 : 0, 0, 0, bold ? 1 : 0, 0, 0, 0));
 }
 
 TerminfoWriter::TerminfoWriter(std::uint16_t rows, std::uint16_t columns, bool colour,

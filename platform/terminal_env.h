@@ -25,7 +25,7 @@ struct KeyString {
     std::string bytes;
 };
 
-// FromEnvironment reads TERM, NO_COLOR, the terminfo entry (through libtinfo), the locale's
+// FromEnvironment reads TERM, NO_COLOR, the terminfo entry, the locale's
 // character set, ESCDELAY and the SSH variables.
 struct TerminalSettings {
     std::string term;                // TERM
@@ -47,9 +47,15 @@ struct TerminalSettings {
 };
 
 // Reads the terminfo entry of term into settings (colour, bce, refusal, ansi, strings,
-// keys), and leaves libtinfo set up for that entry, as the terminfo writer's tputs needs it.
-// False when the database has no such entry (nothing is changed then).
+// keys). A plain entry of the ESC [ forms is read from its file (platform/terminfo_file.h);
+// any other goes through libtinfo, which is then left set up for that entry, as the terminfo
+// writer's tputs needs it. False when the database has no such entry (nothing is changed
+// then).
 bool ReadTerminfo(const std::string& term, TerminalSettings& settings);
+// The same through libtinfo alone, whatever the entry; entryColours, when given, gets the
+// number of colours the entry states. False also when the library cannot be loaded.
+bool ReadTerminfoThroughLibrary(const std::string& term, TerminalSettings& settings,
+                                int* entryColours = nullptr);
 
 // The number of colours that the terminfo entry of term states; -1 without an entry, 0
 // when the entry states none.

@@ -327,9 +327,11 @@ TEST_F(InstalledSuite, DebianPackageUnpackedInstallsAndSetupOpensTheResult) {
     std::string deb = MakeDebianPackage(scratch_ / "deb");
     ASSERT_FALSE(deb.empty());
 
-    // Its dependencies are declared: the C and C++ runtimes the programs link.
+    // Its dependencies are declared: the C and C++ runtimes the programs link, and the
+    // terminfo library they load when a terminal needs it.
     std::string depends = RunCapture("dpkg-deb -f " + ShellQuote(deb) + " Depends");
     EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libtinfo6"), std::string::npos) << depends;
 
     std::string root = scratch_ / "root";
     int status = -1;

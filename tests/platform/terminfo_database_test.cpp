@@ -19,11 +19,14 @@
 #include "platform/screen_writer_terminfo.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_env.h"
+#include "platform/terminfo_file.h"
 #include "tests/platform/terminal_pty.h"
 
 extern "C" {
+int setupterm(const char* name, int fd, int* error);
 char* tigetstr(const char* capname);
 int tigetflag(const char* capname);
+int tigetnum(const char* capname);
 }
 
 namespace zk {
@@ -40,6 +43,17 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+std::string ReadHostFileOrEmpty(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
+}
+
 std::vector<std::string> DatabaseNames() {
     std::vector<std::string> names;
     std::string listing = Output("toe -a 2>/dev/null");
@@ -54,6 +68,14 @@ std::vector<std::string> DatabaseNames() {
         if (!name.empty() && (names.empty() || names.back() != name)) names.push_back(name);
     }
     return names;
+}
+
+// Sets the library up for name, for the checks of this test that ask it themselves (the
+// console reads a plain entry from its file and leaves the library as it was).
+bool SetUpLibrary(const std::string& name) {
+    int error = 0;
+    setupterm(name.c_str(), STDOUT_FILENO, &error);
+    return error == 1;  // a hardcopy terminal is set up with an error return
 }
 
 bool Present(const char* capability) {
@@ -122,6 +144,7 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
             ++kinds["generic"];
             continue;
         }
+        ASSERT_TRUE(SetUpLibrary(name)) << name;
         if (!settings.refusal.empty()) {
             ++kinds["refused"];
             // The console on a terminal: the open fails with its own result and writes
@@ -209,6 +232,141 @@ TEST(TerminfoDatabase, EveryEntryIsDrawnByItsOwnStringsOrRefused) {
     EXPECT_GT(kinds["own"], 500);
     EXPECT_GT(kinds["refused"], 200);
     for (const auto& [kind, count] : kinds) RecordProperty(kind, count);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+bool SameSettings(const TerminalSettings& a, const TerminalSettings& b, std::string& why) {
+    std::vector<std::string> aKeys, bKeys;
+    for (const KeyString& key : a.keys) aKeys.push_back(key.name + "=" + key.bytes);
+    for (const KeyString& key : b.keys) bKeys.push_back(key.name + "=" + key.bytes);
+    const TerminfoStrings& s = a.strings;
+    const TerminfoStrings& t = b.strings;
+    const bool sameStrings = s.cup == t.cup && s.clear == t.clear && s.sgr0 == t.sgr0 &&
+                             s.sgr == t.sgr && s.setaf == t.setaf && s.setab == t.setab &&
+                             s.bold == t.bold && s.rev == t.rev && s.smso == t.smso &&
+                             s.civis == t.civis && s.cnorm == t.cnorm && s.smkx == t.smkx &&
+                             s.rmkx == t.rmkx && s.colours == t.colours &&
+                             s.autoMargins == t.autoMargins && s.eatNewline == t.eatNewline;
+    why = a.colour != b.colour                     ? "colour"
+          : a.backColourErase != b.backColourErase ? "bce"
+          : a.refusal != b.refusal                 ? "refusal: " + a.refusal + " / " + b.refusal
+          : a.ansi != b.ansi                       ? "ansi"
+          : !sameStrings                           ? "strings"
+          : aKeys != bKeys                         ? "keys"
+                                                   : "";
+    return why.empty();
+}
+
+// Every entry of the database: what the console takes from the entry's file is what the
+// library gives, and the plain entries of the ESC [ forms (most of the common terminals)
+// are read from their files without the library.
+TEST(TerminfoDatabase, TheFileReaderGivesWhatTheLibraryGives) {
+    std::vector<std::string> names = DatabaseNames();
+    if (names.empty()) GTEST_SKIP() << "toe is not installed";
+    int fromFiles = 0;
+    for (const std::string& name : names) {
+        TerminalSettings ours;
+        ours.term = name;
+        TerminalSettings library = ours;
+        int libraryColours = -1;
+        const bool found = ReadTerminfoThroughLibrary(name, library, &libraryColours);
+        EXPECT_EQ(ReadTerminfo(name, ours), found) << name;
+        std::string why;
+        if (found) {
+            EXPECT_TRUE(SameSettings(ours, library, why)) << name << ": " << why;
+        }
+        EXPECT_EQ(TerminfoColours(name), found ? libraryColours : -1) << name;
+
+        TerminfoFile file;
+        if (ReadTerminfoFile(name, file) != TerminfoRead::kFound) continue;
+        ASSERT_TRUE(found) << name << ": a file that the library does not set up";
+        ASSERT_TRUE(SetUpLibrary(name)) << name;
+        for (TerminfoFlag flag : {TerminfoFlag::kAm, TerminfoFlag::kXenl, TerminfoFlag::kHc,
+                                  TerminfoFlag::kOs, TerminfoFlag::kBce}) {
+            const char* flagName[] = {"", "am", "", "", "xenl", "", "", "hc", "", "", "", "",
+                                      "", "", "", "os"};
+            const char* capname = flag == TerminfoFlag::kBce ? "bce" : flagName[static_cast<int>(flag)];
+            EXPECT_EQ(file.Flag(flag), tigetflag(capname) > 0) << name << " " << capname;
+        }
+        EXPECT_EQ(file.Number(TerminfoNumber::kColors), std::max(-1, tigetnum("colors"))) << name;
+        const struct {
+            const char* name;
+            std::size_t index;
+        } strings[] = {{"cr", 2},    {"csr", 3},   {"clear", 5}, {"el", 6},    {"cup", 10},
+                       {"civis", 13}, {"cnorm", 16}, {"bold", 27}, {"rev", 34},  {"smso", 35},
+                       {"sgr0", 39}, {"kbs", 55},  {"kf10", 67}, {"kend", 164}, {"kf12", 217},
+                       {"ri", 130},  {"sgr", 131}, {"setaf", 359}, {"setab", 360}};
+        for (const auto& string : strings) {
+            const char* value = tigetstr(string.name);
+            std::string expected = value == nullptr || value == reinterpret_cast<const char*>(-1)
+                                       ? ""
+                                       : value;
+            EXPECT_EQ(file.String(string.index), expected) << name << " " << string.name;
+        }
+        TerminalSettings plain;
+        if (ReadTerminfo(name, plain) && plain.ansi && plain.refusal.empty()) ++fromFiles;
+    }
+    EXPECT_GT(fromFiles, 200) << "the plain entries are read from their files";
+    RecordProperty("from files", fromFiles);
+}
+
+// A compiled entry cut short anywhere, or with its counts or offsets made wrong, is refused
+// whole, never read past its end.
+TEST(TerminfoFile, DamagedEntriesAreRefused) {
+    std::string bytes = ReadHostFileOrEmpty("/usr/share/terminfo/x/xterm-256color");
+    if (bytes.empty()) bytes = ReadHostFileOrEmpty("/lib/terminfo/x/xterm-256color");
+    if (bytes.empty()) GTEST_SKIP() << "no xterm-256color entry";
+    TerminfoFile entry;
+    ASSERT_TRUE(ParseTerminfo(bytes, entry));
+    EXPECT_EQ(entry.String(10), "\x1b[%i%p1%d;%p2%dH");
+    EXPECT_EQ(entry.Number(TerminfoNumber::kColors), 256);
+    const std::size_t standard = 12 + static_cast<std::size_t>(bytes[2] | bytes[3] << 8);
+    for (std::size_t length = 0; length < standard; ++length) {
+        EXPECT_FALSE(ParseTerminfo(bytes.substr(0, length), entry)) << length;
+    }
+    struct Damage {
+        std::size_t at;
+        char value;
+    };
+    const Damage damages[] = {{0, 0x1B},  // no magic number
+                              {3, '\x80'},  // a negative size of the names
+                              {11, '\x7F'}};  // a string table beyond the end
+    for (const Damage& damage : damages) {
+        std::string bad = bytes;
+        bad[damage.at] = damage.value;
+        EXPECT_FALSE(ParseTerminfo(bad, entry)) << damage.at;
+    }
+}
+
+TEST(TerminfoFile, SimpleExpansionOrNone) {
+    struct Case {
+        const char* capability;
+        bool simple;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"\x1b[%i%p1%d;%p2%dH", true, "\x1b[5;10H"},
+        {"\x1b[%p1%d;%p2%dr", true, "\x1b[4;9r"},
+        {"\x1b[K$<3>", true, "\x1b[K$<3>"},  // padding stays for the caller to drop
+        {"100%%", true, "100%"},
+        {"\x1b=%p1%' '%+%c%p2%' '%+%c", false, ""},
+        {"\x1b[%p1%{1}%+%dH", false, ""},
+        {"%d", false, ""},  // nothing to print
+        {"%p3%d", false, ""},
+        {"50%", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(ExpandSimple(c.capability, 4, 9, out), c.simple) << c.capability;
+        if (c.simple) {
+            EXPECT_EQ(out, c.out) << c.capability;
+        }
+    }
 }
 
 }  // namespace
