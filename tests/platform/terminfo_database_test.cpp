@@ -24,6 +24,8 @@
 
 extern "C" {
 int setupterm(const char* name, int fd, int* error);
+void* set_curterm(void* terminal);
+int del_curterm(void* terminal);
 char* tigetstr(const char* capname);
 int tigetflag(const char* capname);
 int tigetnum(const char* capname);
@@ -74,7 +76,9 @@ std::vector<std::string> DatabaseNames() {
 // console reads a plain entry from its file and leaves the library as it was).
 bool SetUpLibrary(const std::string& name) {
     int error = 0;
+    void* before = set_curterm(nullptr);
     setupterm(name.c_str(), STDOUT_FILENO, &error);
+    if (before != nullptr) del_curterm(before);
     return error == 1;  // a hardcopy terminal is set up with an error return
 }
 
