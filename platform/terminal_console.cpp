@@ -209,12 +209,16 @@ Result TerminalConsole::Open() {
     return 0;
 }
 
-void TerminalConsole::WriteModes() {
+void TerminalConsole::WriteModes(bool withNextWrite) {
     std::string modes = controls_.keypadOn;
     if (kitty_) modes += kKittyPush;
     if (cursorType_.attr == kHidden) modes += controls_.hideCursor;
     modes += CursorShapeSequence();
-    WriteAll(modes);
+    if (withNextWrite) {
+        pending_ = modes;
+    } else {
+        WriteAll(modes);
+    }
     BuildRestore();
     if (!typedAhead_.empty()) {
         decoder_.Feed(typedAhead_.data(), typedAhead_.size(), NowMs());
@@ -222,11 +226,15 @@ void TerminalConsole::WriteModes() {
     }
 }
 
-void TerminalConsole::SettleProbe() {
+void TerminalConsole::SettleProbe(bool withNextWrite) {
     if (!probePending_) return;
     probePending_ = false;
     kitty_ = Probe();
-    WriteModes();
+    WriteModes(withNextWrite);
+}
+
+void TerminalConsole::FlushPending() {
+    if (!pending_.empty()) WriteAll("");
 }
 
 bool TerminalConsole::Probe() {
@@ -305,7 +313,14 @@ void TerminalConsole::Close() {
     decoder_.Clear();
 }
 
-void TerminalConsole::WriteAll(const std::string& bytes) {
+void TerminalConsole::WriteAll(const std::string& text) {
+    std::string joined;
+    if (!pending_.empty()) {
+        joined = std::move(pending_);
+        pending_.clear();
+        joined += text;
+    }
+    const std::string& bytes = joined.empty() ? text : joined;
     if (bytes.empty()) return;
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -450,7 +465,7 @@ Result TerminalConsole::WriteCellStr(const std::uint8_t* cells, std::uint16_t le
 Result TerminalConsole::WriteCellCodes(const std::uint8_t* cells, const char32_t* codes,
                                        std::uint16_t len, std::uint16_t row, std::uint16_t col) {
     if (Result r = Open()) return r;
-    SettleProbe();
+    SettleProbe(true);
     ResumeIfNeeded();
     std::size_t offset = (static_cast<std::size_t>(row) * kColumns + col) * 2;
     std::string body;
@@ -475,6 +490,7 @@ Result TerminalConsole::WriteCellCodes(const std::uint8_t* cells, const char32_t
         Repaint(body);
     }
     Frame(body);
+    FlushPending();
     if (!cursorPlaced_) BuildRestore();
     return 0;
 }
@@ -499,8 +515,11 @@ Result TerminalConsole::ReadCellStr(std::uint8_t* cells, std::uint16_t& len, std
 
 Result TerminalConsole::SetCurPos(std::uint16_t row, std::uint16_t col) {
     if (Result r = Open()) return r;
-    SettleProbe();
-    if (row >= rows_ || col >= kColumns) return kErrInvalidParameter;
+    SettleProbe(true);
+    if (row >= rows_ || col >= kColumns) {
+        FlushPending();
+        return kErrInvalidParameter;
+    }
     cursorPlaced_ = true;
     cursorRow_ = row;
     cursorCol_ = col;
@@ -509,6 +528,7 @@ Result TerminalConsole::SetCurPos(std::uint16_t row, std::uint16_t col) {
         writer_->MoveCursor(row, col, move);
         WriteAll(move);
     }
+    FlushPending();
     BuildRestore();
     return 0;
 }
@@ -528,7 +548,7 @@ Result TerminalConsole::GetCurType(CursorType& type) {
 
 Result TerminalConsole::SetCurType(const CursorType& type) {
     if (Result r = Open()) return r;
-    SettleProbe();
+    SettleProbe(true);
     bool wasHidden = cursorType_.attr == kHidden;
     bool hide = type.attr == kHidden;
     std::string before = CursorShapeSequence();
@@ -544,7 +564,7 @@ Result TerminalConsole::SetCurType(const CursorType& type) {
         if (cursorPlaced_) writer_->MoveCursor(cursorRow_, cursorCol_, bytes);
         bytes += controls_.showCursor;
     }
-    WriteAll(bytes);
+    WriteAll(bytes);  // with the modes, when they are still to go
     BuildRestore();
     return 0;
 }

@@ -75,9 +75,12 @@ private:
     // Waits for the probe's answer (until its deadline) and takes what came before it.
     bool Probe();
     // Takes the probe's answer if it is pending, then writes the console's modes: done
-    // before anything else reaches the terminal or is read from it.
-    void SettleProbe();
-    void WriteModes();
+    // before anything else reaches the terminal or is read from it. withNextWrite: the
+    // modes go out with the caller's own bytes, in one write (the caller ends with
+    // FlushPending, so they never wait past its call).
+    void SettleProbe(bool withNextWrite = false);
+    void WriteModes(bool withNextWrite = false);
+    void FlushPending();
     void WriteAll(const std::string& bytes);
     void Repaint(std::string& body);
     void Frame(std::string& body);
@@ -103,6 +106,7 @@ private:
     bool kitty_ = false;
     bool probePending_ = false;    // the probe is written, its answer not yet taken
     std::uint32_t probeDeadline_ = 0;
+    std::string pending_;          // bytes that go out at the start of the next write
     bool knowsShape_ = true;  // the terminal takes DECSCUSR
 
     std::uint16_t rows_ = 25;

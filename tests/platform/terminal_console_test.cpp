@@ -543,6 +543,8 @@ TEST_P(TerminalProbe, TurnsTheKittyProtocolOnOnlyWhenTheTerminalSaysSo) {
     ASSERT_EQ(Write(console, "AB", 0, 0), 0);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(console.ProbePending());
+    // The queries, then the modes and the first frame in one write.
+    EXPECT_EQ(console.Writes(), 2u);
     EXPECT_EQ(console.KittyKeys(), c.kitty);
     if (c.reply == nullptr) {  // a terminal that never answers costs the timeout, no more
         EXPECT_GE(took, std::chrono::milliseconds(55));
