@@ -31,6 +31,8 @@ namespace {
 
 // Work shows its progress once it has taken this long.
 constexpr auto kProgressDelay = std::chrono::milliseconds(250);
+// Work that shows its progress looks at the keyboard this often.
+constexpr auto kKeyLookInterval = std::chrono::milliseconds(1);
 
 bool IsUpper(std::uint8_t byte) { return byte >= 'A' && byte <= 'Z'; }
 bool IsLower(std::uint8_t byte) { return byte >= 'a' && byte <= 'z'; }
@@ -422,11 +424,18 @@ ViewerProgress::ViewerProgress(TextView& view, const char* what)
     : view_(view), what_(what), start_(std::chrono::steady_clock::now()) {}
 
 bool ViewerProgress::Step(std::uint64_t done, std::uint64_t total) {
-    // Keys other than Esc typed during the work are dropped, as keys typed ahead of a page are.
-    for (KeyCode key = KeyRead(1); key != 0; key = KeyRead(1)) {
-        if (key == kKeyEsc) return false;
+    // A look at the keyboard is a call to the system, which costs as much as scanning a few
+    // kilobytes: once a millisecond is as quick as a user can tell. Keys other than Esc typed
+    // during the work are dropped, as keys typed ahead of a page are.
+    const auto now = std::chrono::steady_clock::now();
+    if (!lookedOnce_ || now - looked_ >= kKeyLookInterval) {
+        lookedOnce_ = true;
+        looked_ = now;
+        for (KeyCode key = KeyRead(1); key != 0; key = KeyRead(1)) {
+            if (key == kKeyEsc) return false;
+        }
     }
-    if (std::chrono::steady_clock::now() - start_ < kProgressDelay) return true;
+    if (now - start_ < kProgressDelay) return true;
     const int percent = total == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(done, total) * 100 / total);
     if (percent != percent_) {
         percent_ = percent;

@@ -57,7 +57,8 @@ bool ViewerExtraKey(TextView& view, KeyCode key);
 void ViewerExtraMarks(TextView& view);
 
 // Progress of work over the file's bytes: after a quarter of a second the bottom row shows
-// the share done as a percentage; Esc typed meanwhile asks the work to stop.
+// the share done as a percentage; Esc typed meanwhile asks the work to stop. The keyboard is
+// looked at from the first step on, and then at most once a millisecond.
 class ViewerProgress {
 public:
     ViewerProgress(TextView& view, const char* what);
@@ -69,6 +70,8 @@ private:
     TextView& view_;
     const char* what_;
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point looked_;  // when the keyboard was looked at last
+    bool lookedOnce_ = false;
     int percent_ = -1;  // the percentage on the bottom row, -1 before it is shown
 };
 
