@@ -170,6 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return first >= l.start && first < l.start + l.length;
             });
             Check(line != expected.end() && holder.front().start == line->start);
+            // The line the search tells from the bytes it read, when it tells one, both ways.
+            std::uint64_t start = 0;
+            Check(zk::SearchBytes(Read, &file, 0, file.Length(), pattern, fold, false, nullptr, &start) == first);
+            Check(start == zk::kNoMatch || start == line->start);
+            auto lastLine = std::find_if(expected.begin(), expected.end(), [last](const zk::LineSpan& l) {
+                return last >= l.start && last < l.start + l.length;
+            });
+            Check(zk::SearchBytes(Read, &file, 0, file.Length(), pattern, fold, true, nullptr, &start) == last);
+            Check(start == zk::kNoMatch || (lastLine != expected.end() && start == lastLine->start));
         }
     }
 

@@ -100,13 +100,17 @@ const LineSpan* CursorLine(TextView& view) {
     return nullptr;
 }
 
-// Moves the view to the match at `at`: its line becomes the cursor row, on the page shown when
-// it is there, and the horizontal offset is changed only when the match would be off screen.
-bool GoTo(TextView& view, std::uint64_t at) {
-    std::vector<LineSpan> holder;
-    view.window->Finder().Backward(at + 1, 1, holder);
-    if (holder.empty()) return false;
-    const std::uint64_t start = holder.back().start;
+// Moves the view to the match at `at`, in the line that starts at start (kNoMatch when the
+// search could not tell: the line finder's backward scan finds it): its line becomes the
+// cursor row, on the page shown when it is there, and the horizontal offset is changed only
+// when the match would be off screen.
+bool GoTo(TextView& view, std::uint64_t at, std::uint64_t start) {
+    if (start == kNoMatch) {
+        std::vector<LineSpan> holder;
+        view.window->Finder().Backward(at + 1, 1, holder);
+        if (holder.empty()) return false;
+        start = holder.back().start;
+    }
     std::int64_t row = -1;
     for (std::int64_t r = 0; r < view.rows; ++r) {
         const LineSpan* span = view.window->Row(r);
@@ -151,13 +155,14 @@ bool Search(TextView& view, bool backward) {
     const std::uint64_t from = backward ? 0 : std::min(size, line->start + line->length);
     const std::uint64_t to = backward ? line->start : size;
     std::uint64_t at = kNoMatch;
+    std::uint64_t start = kNoMatch;
     {
         ViewerProgress progress(view, "Searching");
         at = SearchBytes(ViewerReadFile, &view.file, from, to, SearchedBytes(view), fold, backward,
-                         &progress);
+                         &progress, &start);
     }
     if (at == kStopped) return true;  // the page is drawn again over the progress
-    if (at == kNoMatch || !GoTo(view, at)) {
+    if (at == kNoMatch || !GoTo(view, at, start)) {
         view.Draw();
         BottomRow(view, "Pattern not found");
         extras.stale = true;
@@ -362,11 +367,40 @@ std::size_t FindInBytes(const std::uint8_t* bytes, std::size_t count, const std:
     return count;
 }
 
+namespace {
+
+// The start of the line that holds a match at bytes[at], for a pattern without a line end:
+// the place after the last CR, LF or zero byte before it (the second byte of a CR LF or LF CR
+// pair, and the zeros after a zero, belong to the line end before them, so the line starts
+// after the last of them). False when there is none in the bytes.
+bool LineStartBefore(const std::uint8_t* bytes, std::size_t at, std::size_t* start) {
+    for (std::size_t i = at; i > 0; --i) {
+        const std::uint8_t byte = bytes[i - 1];
+        if (byte == '\r' || byte == '\n' || byte == 0) {
+            *start = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, std::uint64_t to,
                           const std::string& pattern, bool fold, bool backward,
-                          ViewerProgress* progress) {
+                          ViewerProgress* progress, std::uint64_t* lineStart) {
     const std::size_t m = pattern.size();
+    std::uint64_t unused = 0;
+    if (lineStart == nullptr) lineStart = &unused;
+    *lineStart = kNoMatch;
     if (m == 0 || to <= from || to - from < m) return kNoMatch;
+    // The line of a match is told from the bytes read only when the pattern holds no line end.
+    const bool lines = pattern.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    // The line start of a match at bytes[i] of a buffer whose first byte is at base.
+    auto matchLine = [&](const std::uint8_t* bytes, std::size_t i, std::uint64_t base) {
+        std::size_t start = 0;
+        if (lines && LineStartBefore(bytes, i, &start)) *lineStart = base + start;
+    };
     // The pattern's length less one bytes of the piece read before are kept beside the next
     // one, so that a match across two pieces is found and no byte is read twice: forward, the
     // reads follow one another (no seek between them).
@@ -381,7 +415,10 @@ std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, st
             got = std::min(got, ask);
             const std::size_t bytes = held + got;
             const std::size_t i = FindInBytes(buffer.data(), bytes, pattern, fold);
-            if (i < bytes) return position - held + i;
+            if (i < bytes) {
+                matchLine(buffer.data(), i, position - held);
+                return position - held + i;
+            }
             position += got;
             if (position == to || got < ask) return kNoMatch;
             if (progress != nullptr && !progress->Step(position - from, to - from)) return kStopped;
@@ -411,7 +448,10 @@ std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, st
              i = i + 1 + FindInBytes(buffer.data() + i + 1, bytes - i - 1, pattern, fold)) {
             best = i;
         }
-        if (best < bytes) return start + best;
+        if (best < bytes) {
+            matchLine(buffer.data(), best, start);
+            return start + best;
+        }
         if (start == from) return kNoMatch;
         held = std::min<std::size_t>(keep, got);
         std::memcpy(kept.data(), buffer.data(), held);

@@ -79,7 +79,10 @@ private:
 // forward (or backward), each piece one after the other without a seek forward, with the
 // pattern's first and last bytes compared at many places at once. fold: the pattern is lower
 // case and letters match in either case. Returns the first (or, backward, the last) match's
-// position, kNoMatch, or kStopped when progress asked to stop.
+// position, kNoMatch, or kStopped when progress asked to stop. *lineStart (when given) is the
+// start of the line that holds the match, as the line finder gives it, when the bytes read
+// show it (the pattern holds no line end, and one lies before the match in its piece);
+// kNoMatch otherwise.
 // Bytes a search reads at a time: pieces that stay in the processor's cache while scanned,
 // each two of the file service's largest reads (65535 bytes).
 constexpr std::uint32_t kSearchBlock = 2 * 0xFFFFu;
@@ -87,7 +90,7 @@ constexpr std::uint64_t kNoMatch = ~std::uint64_t{0};
 constexpr std::uint64_t kStopped = ~std::uint64_t{0} - 1;
 std::uint64_t SearchBytes(ByteReader read, void* context, std::uint64_t from, std::uint64_t to,
                           const std::string& pattern, bool fold, bool backward,
-                          ViewerProgress* progress);
+                          ViewerProgress* progress, std::uint64_t* lineStart = nullptr);
 // How many places FindInBytes compares at once: 64 with AVX-512 for bytes, 32 with AVX2, 16
 // with SSE2, or one. FindWidthAtMost gives the widest of them up to width that the processor
 // has.

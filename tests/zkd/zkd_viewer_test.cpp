@@ -960,6 +960,65 @@ TEST(ZkdSearch, AReadCutShortJoinsNoBytesThatAreApart) {
     }
 }
 
+// The line of a match as the search tells it from the bytes it read is the line the forward
+// index gives: texts of every line end (CR LF, LF CR, lone CR and LF, zeros, runs of them),
+// lines over 255 bytes and lines across the pieces read, searched both ways.
+TEST(ZkdSearch, TheLineOfAMatchIsTheLineOfTheForwardIndex) {
+    std::uint32_t seed = 5;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const std::string ends[] = {"\r\n", "\n\r", "\r", "\n", std::string(1, '\0'), "\r\n\r\n", "\n\n\r",
+                                std::string(4, '\0')};
+    std::size_t told = 0;
+    std::size_t matches = 0;
+    for (int round = 0; round < 12; ++round) {
+        Memory memory{""};
+        // Lines of up to 600 bytes, some with the pattern, around two pieces of search.
+        while (memory.bytes.size() < kSearchBlock + 3000 * static_cast<std::size_t>(round % 3)) {
+            std::string line(next() % 600, 'a');
+            for (char& c : line) c = "ab c"[next() % 4];
+            if (next() % 3 == 0) line.replace(next() % (line.size() + 1), 0, "xyz");
+            memory.bytes += line;
+            memory.bytes += ends[next() % 8];
+        }
+        // A line end split over the pieces' boundary, a match right after it.
+        memory.bytes.replace(kSearchBlock - 1, 5, "\r\nxyz");
+        const std::vector<LineSpan> spans = Spans(memory);
+        auto lineOf = [&spans](std::uint64_t at) {
+            auto after = std::upper_bound(spans.begin(), spans.end(), at,
+                                          [](std::uint64_t a, const LineSpan& l) { return a < l.start; });
+            return after == spans.begin() ? ~std::uint64_t{0} : std::prev(after)->start;
+        };
+        const std::uint64_t size = memory.bytes.size();
+        for (bool backward : {false, true}) {
+            std::uint64_t from = 0;
+            std::uint64_t to = size;
+            for (;;) {
+                std::uint64_t start = 0;
+                const std::uint64_t at = SearchBytes(ReadMemory, &memory, from, to, "xyz", false, backward, nullptr, &start);
+                if (at == kNoMatch) break;
+                ++matches;
+                if (start != kNoMatch) {
+                    ++told;
+                    EXPECT_EQ(start, lineOf(at)) << "match at " << at << (backward ? " backward" : " forward");
+                }
+                if (backward) to = at + 2;
+                else from = at + 1;
+            }
+        }
+    }
+    EXPECT_GT(matches, 100u);
+    EXPECT_GT(told, matches * 9 / 10);  // the bytes read almost always show the line
+    // A pattern that holds a line end tells no line.
+    Memory memory{"ab\ncd\nef"};
+    std::uint64_t start = 0;
+    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 0, 8, "d\ne", false, false, nullptr, &start), 4u);
+    EXPECT_EQ(start, kNoMatch);
+    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 0, 8, "cd", false, false, nullptr, &start), 3u);
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(SearchBytes(ReadMemory, &memory, 0, 8, "ab", false, false, nullptr, &start), 0u);
+    EXPECT_EQ(start, kNoMatch);  // nothing before it: the finder tells
+}
+
 constexpr std::uint16_t kKeySlash = 0x352F, kKeyQuestion = 0x353F, kKeyN = 0x316E, kKeyShiftN = 0x314E;
 
 // Types a text as keys.
