@@ -59,8 +59,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 9;
 // The list's rounds: its ratios to nnn are the targets that matter most.
 constexpr int kListRounds = 15;
-// The search's rounds: less reads a gigabyte for its search far more slowly than the others.
-constexpr int kSearchRounds = 3;
+// The search's rounds, paired with grep and wc as the list's are with nnn; less, which reads a
+// gigabyte for its search far more slowly than the others, runs in the first three only.
+constexpr int kSearchRounds = 15;
+constexpr int kLessRounds = 3;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -423,7 +425,7 @@ void SearchMeasures(const std::string& zkd, const fs::path& root, const std::vec
             std::exit(1);
         }
         grep.push_back(zk::bench::TimedRun({"grep", "-c", "-e", marker, file.string()}));
-        if (less) {
+        if (less && round < kLessRounds) {
             PtyRun run({"less", "-p", marker, file.string()}, dir.string(), env);
             if (run.WaitFor(0, marker, "", 300)) {
                 lessTimes.push_back(run.Elapsed());
