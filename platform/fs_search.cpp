@@ -195,13 +195,17 @@ void RecordEntries(EntryWork& work) {
     auto body = [&work] { RecordSome(work); };
     std::size_t weight = work.table.Size();
     if (work.later) {
-        // An entry whose status waits costs a few name operations, about an eighth of one
-        // whose status is read now: threads are had for what is read now.
+        // An entry whose status waits costs a few name operations (about 0.2 us, a tenth or
+        // less of one whose status is read now), and a thread costs more than its share of
+        // them: its stack's pages, and at its end the other cores' flush of the mappings
+        // it leaves. Threads are had for what is read now; those that wait take one only
+        // by the tens of thousands (with 8 threads 30,000 of them took 25 ms and 30 ms of
+        // processor time, with 2 threads 22 ms and 22 ms, and 13,500 of them 0.3 MB).
         std::size_t now = 0;
         for (std::size_t entry = 0; entry < weight; ++entry) {
             if (work.table.Listed(entry) == fs::DirTable::ListedKind::Unknown) ++now;
         }
-        weight = now + (weight - now) / 8;
+        weight = now + (weight - now) / 64;
     }
     OnSearchThreads(weight, body);
 }
