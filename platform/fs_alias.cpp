@@ -248,7 +248,7 @@ private:
 std::string_view DirTable::HostOfKey(std::uint32_t key) const {
     // A key that the table did not hand out names nothing.
     if (key >= hosts_.size()) return std::string_view();
-    std::size_t header = static_cast<unsigned char>(hosts_[key]) < kLongName ? 1 : 5;
+    std::size_t header = HeaderOf(static_cast<unsigned char>(hosts_[key]));
     if (hosts_.size() - key < header) return std::string_view();
     std::string_view host = HostAt(key);
     if (hosts_.size() - key - header < host.size()) return std::string_view();
@@ -300,11 +300,11 @@ bool DirTable::DosName(std::size_t entry, std::string& dos) const {
 
 void DirTable::KeepEveryOffset() {
     if (!laidOut_) return;
+    // The names stand one after another from the arena's start.
     offsets_.resize(Size());
     std::uint32_t offset = 0;
-    for (std::size_t entry = 0; entry < Size(); ++entry) {
-        if (entry % kMarkEvery == 0) offset = marks_[entry / kMarkEvery];
-        offsets_[entry] = offset;
+    for (std::uint32_t& entryOffset : offsets_) {
+        entryOffset = offset;
         offset = NextHost(offset);
     }
     std::vector<std::uint32_t>().swap(marks_);
@@ -410,12 +410,11 @@ void SortKeyed(Keyed* names, std::size_t count, std::vector<Keyed>& scratch) {
 }  // namespace
 
 // Sorts the names added since BeginRead into byte order and keeps one of each name, the
-// place of its first addition with the kind of its last; returns how many are kept, at the
-// front of fresh_. The names are sorted by their first eight bytes as one number, then each
+// place of its first addition with the kind of its last, in fresh_. The names are sorted by their first eight bytes as one number, then each
 // run of names that share those by the next eight, and so on: the arena is read once per
 // name and run instead of twice per comparison, which for a large directory misses the
 // cache nearly every time.
-std::size_t DirTable::SortFresh() {
+void DirTable::SortFresh() {
     auto keyAt = [this](Keyed& keyed, std::size_t depth) {
         std::string_view host = HostAt(keyed.host);
         std::size_t left = host.size() > depth ? host.size() - depth : 0;
@@ -467,7 +466,6 @@ std::size_t DirTable::SortFresh() {
             fresh_.push_back(Fresh{keyed[i].host, keyed[i].kind});
         }
     }
-    return fresh_.size();
 }
 
 // Puts the host names added since BeginRead into the sorted entries, as present and not yet
@@ -479,11 +477,7 @@ void DirTable::MergeFresh() {
     if (fresh_.size() * 8 > Size() && hosts_.capacity() - hosts_.size() > hosts_.size() / 8) {
         hosts_.shrink_to_fit();
     }
-    auto compare = [&](std::uint32_t a, std::uint32_t b) {
-        return CompareBytes(HostAt(a), HostAt(b));
-    };
-    std::size_t kept = SortFresh();
-    fresh_.resize(kept);
+    SortFresh();
     if (Size() == 0) {
         // The directory's first read: no host key has been handed out yet, so the arena is
         // laid out again in the names' order (the second copy of a name added twice goes).
@@ -492,7 +486,7 @@ void DirTable::MergeFresh() {
         std::size_t bytes = 0;
         for (const Fresh& fresh : fresh_) {
             std::size_t length = HostAt(fresh.host).size();
-            bytes += (length < kLongName ? 1 : 5) + length;
+            bytes += HeaderOf(length) + length;
         }
         std::string sorted;
         sorted.reserve(bytes);
@@ -504,7 +498,6 @@ void DirTable::MergeFresh() {
             states_.emplace_back(fresh_[entry].kind);
         }
         hosts_.swap(sorted);
-        std::vector<std::uint32_t>().swap(offsets_);
         laidOut_ = true;
         std::vector<Fresh>().swap(fresh_);
         return;
@@ -526,7 +519,7 @@ void DirTable::MergeFresh() {
     states.reserve(Size() + fresh_.size());
     std::size_t old = 0;
     for (const Fresh& fresh : fresh_) {
-        while (old < Size() && compare(offsets_[old], fresh.host) < 0) {
+        while (old < Size() && CompareBytes(HostAt(offsets_[old]), HostAt(fresh.host)) < 0) {
             offsets.push_back(offsets_[old]);
             states.push_back(states_[old]);
             ++old;
@@ -656,10 +649,10 @@ void DirTable::NameUnnamed(Claims& claims, const std::vector<std::uint32_t>& unn
     // Aliases, in byte order: the first number that no entry of the run has held.
     FirstFree firstFree;
     std::string base, extension;
+    const bool free = noneNamed && !tildeGiven;
     for (std::uint32_t entry : aliased) {
         AliasParts(Host(entry), base, extension);
         bool given = false;
-        const bool free = noneNamed && !tildeGiven;
         for (unsigned width = 1; width <= FirstFree::kWidths && !given; ++width) {
             unsigned& n = firstFree.Of(base, extension, width);
             if (free && n <= FirstFree::Highest(width)) {

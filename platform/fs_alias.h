@@ -116,9 +116,8 @@ private:
     }
     // The offset of the name that follows the one at offset in the arena.
     std::uint32_t NextHost(std::uint32_t offset) const {
-        auto length = static_cast<unsigned char>(hosts_[offset]);
-        if (length < kLongName) return offset + 1 + length;
-        return static_cast<std::uint32_t>(offset + 5 + HostAt(offset).size());
+        std::size_t length = HostAt(offset).size();
+        return static_cast<std::uint32_t>(offset + HeaderOf(length) + length);
     }
     // From marks to an offset for every entry, before names are put between them.
     void KeepEveryOffset();
@@ -133,11 +132,13 @@ private:
         return std::string_view(at + 5, longLength);
     }
     static constexpr unsigned char kLongName = 0xFF;
+    // The bytes before a name of that length (also for the first of them, read as a length).
+    static constexpr std::size_t HeaderOf(std::size_t length) { return length < kLongName ? 1 : 5; }
     static void AppendHost(std::string& arena, std::string_view host);
     // The first entry whose host name is not before host in byte order (Size() when none).
     std::size_t PlaceOf(std::string_view host) const;
     void MergeFresh();
-    std::size_t SortFresh();
+    void SortFresh();
     // Gives the unnamed present entries their names; Claims answers which entry holds an
     // 8.3 name and records a new holder; noneNamed: no entry had a name before this naming.
     template <typename Claims>
